@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace karvo::server {
+
+// Writes a self-signed certificate for localhost, 127.0.0.1 and ::1 (as subject
+// alternative names) and its private key (0600). Throws std::runtime_error.
+void generateSelfSignedCertificate(const QString &certPath, const QString &keyPath);
+
+} // namespace karvo::server

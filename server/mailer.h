@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace karvo::server {
+
+struct Mail {
+    QDateTime sentAt;
+    QString to;
+    QString subject;
+    QString body;
+};
+
+// The server sends no real mail: messages are appended to an outbox file in the data
+// dir (0600; `karvo-server admin outbox` prints it) and announced on the console.
+class Mailer {
+public:
+    explicit Mailer(QString outboxPath) : m_path(std::move(outboxPath)) {}
+
+    // False when the message could not be stored.
+    bool send(const Mail &mail);
+    const QList<Mail> &sent() const { return m_sent; }
+    QString outboxPath() const { return m_path; }
+
+    static QString readOutbox(const QString &path);
+
+private:
+    QString m_path;
+    QList<Mail> m_sent;
+};
+
+} // namespace karvo::server

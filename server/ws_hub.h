@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWebSocket;
+
+namespace karvo::server {
+
+// The open WebSocket connections by account, and the fan-out of events to them.
+class WsHub : public QObject {
+    Q_OBJECT
+public:
+    // Resolves a session token to an account id (empty when unknown).
+    using Authenticator = std::function<QString(const QString &token)>;
+
+    explicit WsHub(Authenticator authenticate, QObject *parent = nullptr);
+    ~WsHub() override;
+
+    // Takes an upgraded socket: checks its token, then keeps it or closes it.
+    void accept(std::unique_ptr<QWebSocket> socket);
+
+    // {"event": event, "data": dataJson} to every connection of the account.
+    void sendToUser(const QString &userId, const char *event, const QByteArray &dataJson);
+    void closeUser(const QString &userId);
+    int connectionCount(const QString &userId) const;
+    QList<QString> connectedUsers() const;
+
+    static QByteArray frame(const char *event, const QByteArray &dataJson);
+
+private:
+    void _onText(QWebSocket *socket, const QString &message);
+    void _remove(QWebSocket *socket);
+
+    Authenticator m_authenticate;
+    QMultiHash<QString, QWebSocket *> m_byUser;
+    QHash<QWebSocket *, QString> m_userOf;
+};
+
+} // namespace karvo::server
