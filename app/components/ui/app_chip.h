@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+#include <functional>
+
+namespace karvo {
+
+class Theme;
+
+struct ChipStyle {
+    int height = 34;
+    int radius = 10;
+    int horizontalPadding = 14;
+    int iconSize = 16;
+    int spacing = 6;
+    double fontSize = 13;
+    int fontWeight = 500;
+    int selectedFontWeight = 500;
+    qreal borderWidth = 1;
+    qreal selectedBorderWidth = 0;
+    QColor background;
+    QColor foreground;
+    QColor border;
+    QColor selectedBackground;
+    QColor selectedForeground;
+    QColor selectedBorder;
+
+    static ChipStyle fromTheme(const Theme &theme);
+};
+
+// A selectable rounded label: filled with the accent colour and white text when selected,
+// neutral otherwise.
+class AppChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    AppChip(const QString &text, const Theme &theme, QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    void setIconName(const QString &name);
+    void setSelected(bool selected) { setChecked(selected); }
+    bool isSelected() const { return isChecked(); }
+    void setStyleFunction(std::function<ChipStyle(const Theme &)> fn);
+    const ChipStyle &style() const { return _style; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void _applyTheme();
+
+    const Theme &_theme;
+    QString _iconName;
+    std::function<ChipStyle(const Theme &)> _styleFn;
+    ChipStyle _style;
+};
+
+} // namespace karvo

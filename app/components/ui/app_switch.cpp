@@ -1,0 +1,97 @@
+#include "components/ui/app_switch.h"
+
+#include "config/theme.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace karvo {
+
+namespace {
+
+QColor mix(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(
+        a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+        a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+} // namespace
+
+SwitchStyle SwitchStyle::fromTheme(const Theme &theme)
+{
+    const ThemeColors &c = theme.colors();
+    SwitchStyle s;
+    s.trackOn = c.accent;
+    s.trackOff = c.isDark ? QColor(0x3A, 0x3A, 0x4A) : QColor(0xD5, 0xDC, 0xDF);
+    s.thumbOn = Qt::white;
+    s.thumbOff = Qt::white;
+    return s;
+}
+
+AppSwitch::AppSwitch(const QString &accessibleName, const Theme &theme, QWidget *parent)
+    : QAbstractButton(parent), _theme(theme), _animation(new QVariantAnimation(this))
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(accessibleName);
+    connect(_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        _position = v.toReal();
+        update();
+    });
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        _animation->stop();
+        if (!isVisible()) {
+            _position = on ? 1 : 0;
+            update();
+            return;
+        }
+        _animation->setDuration(_style.animationMs);
+        _animation->setStartValue(_position);
+        _animation->setEndValue(on ? 1.0 : 0.0);
+        _animation->start();
+    });
+    connect(&theme, &Theme::changed, this, &AppSwitch::_applyTheme);
+    _applyTheme();
+}
+
+void AppSwitch::setStyleFunction(std::function<SwitchStyle(const Theme &)> fn)
+{
+    _styleFn = std::move(fn);
+    _applyTheme();
+}
+
+void AppSwitch::_applyTheme()
+{
+    _style = _styleFn ? _styleFn(_theme) : SwitchStyle::fromTheme(_theme);
+    setFixedSize(_style.width, _style.height);
+    update();
+}
+
+QSize AppSwitch::sizeHint() const
+{
+    return {_style.width, _style.height};
+}
+
+void AppSwitch::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        p.setOpacity(0.5);
+    const QRectF track = QRectF(rect());
+    const qreal r = track.height() / 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(mix(_style.trackOff, _style.trackOn, _position));
+    p.drawRoundedRect(track, r, r);
+    const qreal d = track.height() - 2 * _style.thumbMargin;
+    const qreal x = _style.thumbMargin + (track.width() - 2 * _style.thumbMargin - d) * _position;
+    p.setBrush(QColor(0, 0, 0, 40));
+    p.drawEllipse(QRectF(x, _style.thumbMargin + 1, d, d));
+    p.setBrush(mix(_style.thumbOff, _style.thumbOn, _position));
+    p.drawEllipse(QRectF(x, _style.thumbMargin, d, d));
+}
+
+} // namespace karvo

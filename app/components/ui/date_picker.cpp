@@ -1,0 +1,270 @@
+#include "components/ui/date_picker.h"
+
+#include "components/ui/app_button.h"
+#include "components/ui/icon.h"
+#include "config/theme_modal.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace karvo {
+
+namespace {
+
+QLocale localeOf(UiLanguage language)
+{
+    return language == UiLanguage::russian ? QLocale(QLocale::Russian, QLocale::Russia)
+                                           : QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+QString capitalized(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+void setTextColor(QLabel *label, const QColor &color)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
+} // namespace
+
+// One day of the month grid.
+class DayCell : public QAbstractButton {
+public:
+    DayCell(const Theme &theme, QWidget *parent) : QAbstractButton(parent), _theme(theme)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setFixedSize(38, 38);
+    }
+
+    QDate date;
+    bool selected = false;
+    bool today = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!date.isValid())
+            return;
+        const ThemeColors &c = _theme.colors();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fg = c.text;
+        if (selected) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c.accent);
+            p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+            fg = c.onAccent;
+        } else if (today) {
+            p.setPen(QPen(c.accent, 1.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5));
+            fg = c.accent;
+        } else if (underMouse() && isEnabled()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c.neutralFill);
+            p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+        }
+        if (!isEnabled())
+            fg = c.divider;
+        p.setPen(fg);
+        p.setFont(_theme.font(14, selected ? 600 : 400));
+        p.drawText(rect(), Qt::AlignCenter, QString::number(date.day()));
+    }
+
+private:
+    const Theme &_theme;
+};
+
+QString DatePickerTexts::title(UiLanguage language)
+{
+    return language == UiLanguage::russian ? QStringLiteral("Выберите дату")
+                                           : QStringLiteral("Select date");
+}
+
+QString DatePickerTexts::cancel(UiLanguage language)
+{
+    return language == UiLanguage::russian ? QStringLiteral("Отмена") : QStringLiteral("Cancel");
+}
+
+QString DatePickerTexts::ok(UiLanguage language)
+{
+    return language == UiLanguage::russian ? QStringLiteral("ОК") : QStringLiteral("OK");
+}
+
+QString DatePickerTexts::monthTitle(QDate month, UiLanguage language)
+{
+    // The stand-alone form: "Март 2025", not the genitive "марта".
+    return capitalized(localeOf(language).standaloneMonthName(month.month(), QLocale::LongFormat)) +
+           QLatin1Char(' ') + QString::number(month.year());
+}
+
+QStringList DatePickerTexts::weekdayNames(UiLanguage language)
+{
+    const QLocale locale = localeOf(language);
+    QStringList names;
+    for (int day = 1; day <= 7; ++day)
+        names << capitalized(locale.standaloneDayName(day, QLocale::ShortFormat));
+    return names;
+}
+
+QString DatePickerTexts::longDate(QDate date, UiLanguage language)
+{
+    return localeOf(language).toString(date, QStringLiteral("d MMMM yyyy"));
+}
+
+DatePickerPanel::DatePickerPanel(const Theme &theme, UiLanguage language, QDate initial,
+                                 QDate first, QDate last, AdaptiveModal *modal, QWidget *parent)
+    : QWidget(parent), _theme(theme), _language(language), _first(first), _last(last)
+{
+    const ThemeColors &c = theme.colors();
+    setAccessibleName(DatePickerTexts::title(language));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 20, 22, 14);
+    column->setSpacing(10);
+
+    auto *title = new QLabel(DatePickerTexts::title(language), this);
+    title->setFont(theme.font(12, 600));
+    setTextColor(title, c.textSecondary);
+    column->addWidget(title);
+    _headline = new QLabel(this);
+    _headline->setFont(theme.font(22, 700));
+    setTextColor(_headline, c.text);
+    column->addWidget(_headline);
+
+    auto *nav = new QHBoxLayout;
+    _monthTitle = new QLabel(this);
+    _monthTitle->setFont(theme.font(15, 600));
+    setTextColor(_monthTitle, c.text);
+    _previous = new IconButton(QStringLiteral("chevron_left"),
+                               language == UiLanguage::russian ? QStringLiteral("Предыдущий месяц")
+                                                               : QStringLiteral("Previous month"),
+                               theme, this);
+    _next = new IconButton(QStringLiteral("chevron_right"),
+                           language == UiLanguage::russian ? QStringLiteral("Следующий месяц")
+                                                           : QStringLiteral("Next month"),
+                           theme, this);
+    nav->addWidget(_monthTitle, 1);
+    nav->addWidget(_previous);
+    nav->addWidget(_next);
+    column->addLayout(nav);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(2);
+    grid->setVerticalSpacing(2);
+    const QStringList names = DatePickerTexts::weekdayNames(language);
+    for (int d = 0; d < 7; ++d) {
+        auto *label = new QLabel(names[d], this);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFont(theme.font(12, 500));
+        setTextColor(label, c.textSecondary);
+        grid->addWidget(label, 0, d);
+        _weekdays << label;
+    }
+    for (int i = 0; i < 42; ++i) {
+        auto *cell = new DayCell(theme, this);
+        grid->addWidget(cell, 1 + i / 7, i % 7, Qt::AlignCenter);
+        connect(cell, &QAbstractButton::clicked, this, [this, cell] {
+            if (cell->date.isValid())
+                setSelectedDate(cell->date);
+        });
+        _cells << cell;
+    }
+    column->addLayout(grid);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel =
+        new AppButton(AppButton::Kind::text, DatePickerTexts::cancel(language), theme, this);
+    auto *ok = new AppButton(AppButton::Kind::text, DatePickerTexts::ok(language), theme, this);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    column->addLayout(buttons);
+
+    connect(_previous, &IconButton::clicked, this, [this] { showMonth(_month.addMonths(-1)); });
+    connect(_next, &IconButton::clicked, this, [this] { showMonth(_month.addMonths(1)); });
+    if (modal) {
+        connect(cancel, &AppButton::clicked, modal, &AdaptiveModal::dismiss);
+        connect(ok, &AppButton::clicked, modal, [this, modal] { modal->closeWith(_selected); });
+    }
+    connect(&theme, &Theme::changed, this, &DatePickerPanel::_rebuild);
+
+    QDate start = initial.isValid() ? initial : QDate::currentDate();
+    if (first.isValid() && start < first)
+        start = first;
+    if (last.isValid() && start > last)
+        start = last;
+    _selected = start;
+    showMonth(start);
+}
+
+void DatePickerPanel::setSelectedDate(QDate date)
+{
+    if ((_first.isValid() && date < _first) || (_last.isValid() && date > _last))
+        return;
+    _selected = date;
+    _month = QDate(date.year(), date.month(), 1);
+    _rebuild();
+    Q_EMIT selectedDateChanged(date);
+}
+
+void DatePickerPanel::showMonth(QDate month)
+{
+    _month = QDate(month.year(), month.month(), 1);
+    _rebuild();
+}
+
+QString DatePickerPanel::monthTitleText() const
+{
+    return _monthTitle->text();
+}
+
+void DatePickerPanel::_rebuild()
+{
+    _headline->setText(DatePickerTexts::longDate(_selected, _language));
+    _monthTitle->setText(DatePickerTexts::monthTitle(_month, _language));
+    _previous->setEnabled(!_first.isValid() || _month > _first);
+    _next->setEnabled(!_last.isValid() || _month.addMonths(1) <= _last);
+    const int lead = _month.dayOfWeek() - 1; // Monday first
+    const QDate today = QDate::currentDate();
+    for (int i = 0; i < _cells.size(); ++i) {
+        DayCell *cell = _cells[i];
+        const QDate date = _month.addDays(i - lead);
+        const bool inMonth = date.month() == _month.month();
+        cell->date = inMonth ? date : QDate();
+        cell->selected = inMonth && date == _selected;
+        cell->today = inMonth && date == today;
+        cell->setEnabled(inMonth && (!_first.isValid() || date >= _first) &&
+                         (!_last.isValid() || date <= _last));
+        cell->setAccessibleName(inMonth ? DatePickerTexts::longDate(date, _language) : QString());
+        cell->update();
+    }
+}
+
+QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, const Theme &theme,
+                                                 UiLanguage language, QDate initial, QDate first,
+                                                 QDate last)
+{
+    ModalOptions options;
+    options.maxWidth = 360;
+    options.accessibleName = DatePickerTexts::title(language);
+    return showAdaptiveModal<QDate>(
+        context, theme,
+        [&](AdaptiveModal &modal) -> QWidget * {
+            return new DatePickerPanel(theme, language, initial, first, last, &modal);
+        },
+        options);
+}
+
+} // namespace karvo

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+namespace karvo {
+
+class Theme;
+
+// A Material Icons glyph. Without an explicit colour it takes the theme's text colour.
+class Icon : public QWidget {
+    Q_OBJECT
+public:
+    Icon(const QString &name, int pixelSize, const Theme &theme, QWidget *parent = nullptr);
+
+    QString name() const { return _name; }
+    void setName(const QString &name);
+    void setColor(const QColor &color);
+    void setPixelSize(int pixelSize);
+    // Rotation in degrees (the unfold arrow turns by half a turn).
+    void setRotation(qreal degrees);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    const Theme &_theme;
+    QString _name;
+    int _pixelSize;
+    QColor _color;
+    qreal _rotation = 0;
+};
+
+struct IconButtonStyle {
+    int iconSize = 20;
+    int padding = 6;
+    QColor color;
+    QColor disabledColor;
+    QColor highlight; // round press/hover highlight
+
+    static IconButtonStyle fromTheme(const Theme &theme);
+};
+
+// A round, icon-only button. Its accessible name is its tooltip.
+class IconButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    IconButton(const QString &iconName, const QString &toolTip, const Theme &theme,
+               QWidget *parent = nullptr);
+
+    QString iconName() const { return _iconName; }
+    void setIconName(const QString &name);
+    void setToolTipText(const QString &text);
+    void setStyleFunction(std::function<IconButtonStyle(const Theme &)> fn);
+    const IconButtonStyle &style() const { return _style; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void _applyTheme();
+
+    const Theme &_theme;
+    QString _iconName;
+    std::function<IconButtonStyle(const Theme &)> _styleFn;
+    IconButtonStyle _style;
+    bool _hovered = false;
+};
+
+} // namespace karvo

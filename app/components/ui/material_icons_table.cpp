@@ -1,0 +1,113 @@
+// Icon names used by the app's views and the Material Icons glyph drawn for each.
+// Codepoints are those of the font package's _variables.scss. Keep sorted by name.
+#include "components/ui/material_icons.h"
+
+#include <array>
+
+namespace karvo {
+
+namespace {
+
+constexpr std::array kIcons{
+    MaterialIconEntry{u"access_time", u"access_time", 0xe192},
+    MaterialIconEntry{u"account_balance_wallet_outlined", u"account_balance_wallet", 0xe850},
+    MaterialIconEntry{u"add", u"add", 0xe145},
+    MaterialIconEntry{u"add_task", u"add_task", 0xf23a},
+    MaterialIconEntry{u"apple", u"apple", 0xea80},
+    MaterialIconEntry{u"arrow_back", u"arrow_back", 0xe5c4},
+    MaterialIconEntry{u"arrow_forward", u"arrow_forward", 0xe5c8},
+    MaterialIconEntry{u"bar_chart_rounded", u"bar_chart", 0xe26b},
+    MaterialIconEntry{u"block", u"block", 0xe14b},
+    MaterialIconEntry{u"bolt_rounded", u"bolt", 0xea0b},
+    MaterialIconEntry{u"calendar_month", u"calendar_month", 0xebcc},
+    MaterialIconEntry{u"calendar_month_outlined", u"calendar_month", 0xebcc},
+    MaterialIconEntry{u"calendar_today", u"calendar_today", 0xe935},
+    MaterialIconEntry{u"calendar_today_outlined", u"calendar_today", 0xe935},
+    MaterialIconEntry{u"calendar_today_rounded", u"calendar_today", 0xe935},
+    MaterialIconEntry{u"calendar_view_week", u"calendar_view_week", 0xefe8},
+    MaterialIconEntry{u"chat_bubble", u"chat_bubble", 0xe0ca},
+    MaterialIconEntry{u"check_box", u"check_box", 0xe834},
+    MaterialIconEntry{u"check_box_outline_blank", u"check_box_outline_blank", 0xe835},
+    MaterialIconEntry{u"check_circle", u"check_circle", 0xe86c},
+    MaterialIconEntry{u"check_circle_outline", u"check_circle_outline", 0xe92d},
+    MaterialIconEntry{u"checklist", u"checklist", 0xe6b1},
+    MaterialIconEntry{u"chevron_left", u"chevron_left", 0xe5cb},
+    MaterialIconEntry{u"chevron_right", u"chevron_right", 0xe5cc},
+    MaterialIconEntry{u"circle_outlined", u"radio_button_unchecked", 0xe836},
+    MaterialIconEntry{u"close", u"close", 0xe5cd},
+    MaterialIconEntry{u"code", u"code", 0xe86f},
+    MaterialIconEntry{u"dark_mode", u"dark_mode", 0xe51c},
+    MaterialIconEntry{u"delete_forever", u"delete_forever", 0xe92b},
+    MaterialIconEntry{u"delete_outline", u"delete_outline", 0xe92e},
+    MaterialIconEntry{u"edit", u"edit", 0xe3c9},
+    MaterialIconEntry{u"edit_note", u"edit_note", 0xe745},
+    MaterialIconEntry{u"edit_note_outlined", u"edit_note", 0xe745},
+    MaterialIconEntry{u"email_outlined", u"mail_outline", 0xe0e1},
+    MaterialIconEntry{u"error", u"error", 0xe000},
+    MaterialIconEntry{u"error_outline", u"error_outline", 0xe001},
+    MaterialIconEntry{u"event_available", u"event_available", 0xe614},
+    MaterialIconEntry{u"favorite_border", u"favorite_border", 0xe87e},
+    MaterialIconEntry{u"fiber_new", u"fiber_new", 0xe05e},
+    MaterialIconEntry{u"fitness_center_outlined", u"fitness_center", 0xeb43},
+    MaterialIconEntry{u"flight_outlined", u"flight", 0xe539},
+    MaterialIconEntry{u"format_color_reset", u"format_color_reset", 0xe23b},
+    MaterialIconEntry{u"format_indent_decrease", u"format_indent_decrease", 0xe23d},
+    MaterialIconEntry{u"format_indent_increase", u"format_indent_increase", 0xe23e},
+    MaterialIconEntry{u"grid_view_rounded", u"grid_view", 0xe9b0},
+    MaterialIconEntry{u"help_outline", u"help_outline", 0xe8fd},
+    MaterialIconEntry{u"home_outlined", u"home", 0xe88a},
+    MaterialIconEntry{u"keyboard_arrow_down", u"keyboard_arrow_down", 0xe313},
+    MaterialIconEntry{u"keyboard_arrow_up", u"keyboard_arrow_up", 0xe316},
+    MaterialIconEntry{u"light_mode", u"light_mode", 0xe518},
+    MaterialIconEntry{u"lightbulb", u"lightbulb", 0xe0f0},
+    MaterialIconEntry{u"lightbulb_outline", u"lightbulb_outline", 0xe90f},
+    MaterialIconEntry{u"link_off", u"link_off", 0xe16f},
+    MaterialIconEntry{u"list_rounded", u"list", 0xe896},
+    MaterialIconEntry{u"lock_outline", u"lock_outline", 0xe899},
+    MaterialIconEntry{u"loop", u"loop", 0xe028},
+    MaterialIconEntry{u"mail_outline", u"mail_outline", 0xe0e1},
+    MaterialIconEntry{u"mark_email_read_outlined", u"mark_email_read", 0xf18c},
+    MaterialIconEntry{u"menu", u"menu", 0xe5d2},
+    MaterialIconEntry{u"menu_book_outlined", u"menu_book", 0xea19},
+    MaterialIconEntry{u"music_note_outlined", u"music_note", 0xe405},
+    MaterialIconEntry{u"online_prediction", u"online_prediction", 0xf0eb},
+    MaterialIconEntry{u"people_outline", u"people_outline", 0xe7fc},
+    MaterialIconEntry{u"person", u"person", 0xe7fd},
+    MaterialIconEntry{u"person_add_outlined", u"person_add_alt", 0xea4d},
+    MaterialIconEntry{u"person_outline", u"person_outline", 0xe7ff},
+    MaterialIconEntry{u"pin_outlined", u"pin", 0xf045},
+    MaterialIconEntry{u"refresh", u"refresh", 0xe5d5},
+    MaterialIconEntry{u"repeat", u"repeat", 0xe040},
+    MaterialIconEntry{u"reply", u"reply", 0xe15e},
+    MaterialIconEntry{u"restaurant_outlined", u"restaurant", 0xe56c},
+    MaterialIconEntry{u"search", u"search", 0xe8b6},
+    MaterialIconEntry{u"send", u"send", 0xe163},
+    MaterialIconEntry{u"send_rounded", u"send", 0xe163},
+    MaterialIconEntry{u"settings", u"settings", 0xe8b8},
+    MaterialIconEntry{u"settings_brightness", u"settings_brightness", 0xe8bd},
+    MaterialIconEntry{u"settings_outlined", u"settings", 0xe8b8},
+    MaterialIconEntry{u"shopping_bag_outlined", u"shopping_bag", 0xf1cc},
+    MaterialIconEntry{u"star", u"star", 0xe838},
+    MaterialIconEntry{u"star_border", u"star_border", 0xe83a},
+    MaterialIconEntry{u"star_outline", u"star_outline", 0xf06f},
+    MaterialIconEntry{u"task_alt", u"task_alt", 0xe2e6},
+    MaterialIconEntry{u"text_decrease", u"text_decrease", 0xeadd},
+    MaterialIconEntry{u"text_fields", u"text_fields", 0xe262},
+    MaterialIconEntry{u"text_increase", u"text_increase", 0xeae2},
+    MaterialIconEntry{u"view_column_outlined", u"view_column", 0xe8ec},
+    MaterialIconEntry{u"visibility", u"visibility", 0xe8f4},
+    MaterialIconEntry{u"visibility_off", u"visibility_off", 0xe8f5},
+    MaterialIconEntry{u"visibility_off_outlined", u"visibility_off", 0xe8f5},
+    MaterialIconEntry{u"visibility_outlined", u"visibility", 0xe8f4},
+    MaterialIconEntry{u"warning_amber_rounded", u"warning_amber", 0xf083},
+    MaterialIconEntry{u"work_outline", u"work_outline", 0xe943},
+};
+
+} // namespace
+
+std::span<const MaterialIconEntry> MaterialIcons::table()
+{
+    return kIcons;
+}
+
+} // namespace karvo

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+class QButtonGroup;
+class QHBoxLayout;
+
+namespace karvo {
+
+class Theme;
+class AppChip;
+
+struct SegmentedControlStyle {
+    int height = 40;
+    int radius = 12;
+    int padding = 3;
+    int segmentRadius = 10;
+    int iconSize = 16;
+    double fontSize = 13;
+    QColor background;
+    QColor foreground;
+    QColor selectedBackground;
+    QColor selectedForeground;
+
+    static SegmentedControlStyle fromTheme(const Theme &theme);
+};
+
+// A row of mutually exclusive segments (icon and label); the selected one is filled with
+// the accent colour. Each segment is a button with its label as accessible name.
+class SegmentedControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit SegmentedControl(const Theme &theme, QWidget *parent = nullptr);
+
+    int addSegment(const QString &label, const QString &iconName = {});
+    void setSegmentLabel(int index, const QString &label);
+    int count() const;
+    AppChip *segment(int index) const;
+
+    int currentIndex() const { return _current; }
+    void setCurrentIndex(int index);
+
+    void setStyleFunction(std::function<SegmentedControlStyle(const Theme &)> fn);
+    const SegmentedControlStyle &style() const { return _style; }
+
+Q_SIGNALS:
+    // Emitted when the user picks a segment (not for setCurrentIndex).
+    void activated(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void _applyTheme();
+
+    const Theme &_theme;
+    std::function<SegmentedControlStyle(const Theme &)> _styleFn;
+    SegmentedControlStyle _style;
+    QHBoxLayout *_row;
+    QList<AppChip *> _segments;
+    int _current = -1;
+};
+
+} // namespace karvo

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "config/m3/dynamic_scheme.h"
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QStringList>
+
+#include <array>
+
+class QWidget;
+
+namespace karvo {
+
+// Colours of one theme: the Material 3 roles generated from the seed, with the app's
+// own overrides, plus the fixed neutrals that the views share.
+struct ThemeColors {
+    bool isDark = false;
+    std::array<QColor, m3::kColorRoleCount> roles{};
+    QColor windowBackground;
+    QColor accent;        // the brand colour of buttons, selections and links
+    QColor onAccent;      // text and icons on the accent colour
+    QColor text;          // normal text
+    QColor textSecondary; // grey text, inactive icons
+    QColor neutralFill;   // panels, unselected chips, input boxes
+    QColor divider;
+    QColor danger;
+    QColor warning;
+    QColor link;
+
+    QColor role(m3::ColorRole role) const { return roles[std::size_t(role)]; }
+    QColor primary() const { return role(m3::ColorRole::primary); }
+    QColor surface() const { return role(m3::ColorRole::surface); }
+    QColor onSurface() const { return role(m3::ColorRole::onSurface); }
+    QColor outline() const { return role(m3::ColorRole::outline); }
+
+    static ThemeColors light();
+    static ThemeColors dark();
+};
+
+// Seeds of the two schemes.
+inline constexpr m3::Argb kLightSeed = 0xFF0F5C57;
+inline constexpr m3::Argb kDarkSeed = 0xFF6B7580;
+
+// Text of nominal size n is drawn at round(textScale × n) logical pixels.
+int scaledTextSize(double textScale, double nominalSize);
+
+enum class FontRole { display, text };
+
+// Font families in order of preference: the design's families first, Inter (installed
+// with the app's packages) next, then the system's sans-serif.
+QStringList fontFamilies(FontRole role);
+
+// The theme in effect: colours for light or dark and the text scale. Widgets of the UI
+// kit read it when they style themselves and follow `changed()`.
+class Theme : public QObject {
+    Q_OBJECT
+public:
+    explicit Theme(bool isDark = false, double textScale = 1.0, QObject *parent = nullptr);
+
+    bool isDark() const { return _colors->isDark; }
+    double textScale() const { return _textScale; }
+    const ThemeColors &colors() const { return *_colors; }
+
+    void setDark(bool isDark);
+    void setTextScale(double textScale);
+
+    // round(textScale × n).
+    int textSize(double nominalSize) const { return scaledTextSize(_textScale, nominalSize); }
+    // A font at the scaled size (`scaled` false keeps the nominal size, for the few texts
+    // that do not follow the text-size setting).
+    QFont font(double nominalSize, int weight = 400, FontRole role = FontRole::display,
+               bool scaled = true) const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    const ThemeColors *_colors;
+    const ThemeColors *_lightColors;
+    const ThemeColors *_darkColors;
+    double _textScale;
+};
+
+struct TextStyle {
+    QFont font;
+    QColor color;
+};
+
+struct AppTextStyles {
+    // Size round(textScale × 13), weight 400, ".SF Pro Text" family, grey.
+    static TextStyle caption(const Theme &theme);
+};
+
+// The window's size class by its width in logical pixels.
+enum class DeviceType { compact, medium, expanded };
+
+DeviceType deviceTypeForWidth(int width);
+// The size class of the window that holds `context`.
+DeviceType getDeviceType(const QWidget *context);
+
+} // namespace karvo

@@ -1,0 +1,630 @@
+// The UI kit: busy buttons, the password eye, modal sizing and results, the pickers in both
+// languages, live theme changes, and (with KARVO_SCREENSHOT_DIR set) screenshots of a
+// gallery of the kit in light and dark, English and Russian.
+#include "components/ui/adaptive_modal.h"
+#include "components/ui/app_button.h"
+#include "components/ui/app_chip.h"
+#include "components/ui/app_switch.h"
+#include "components/ui/badge.h"
+#include "components/ui/confirm_dialog.h"
+#include "components/ui/date_picker.h"
+#include "components/ui/icon.h"
+#include "components/ui/progress_ring.h"
+#include "components/ui/rounded_input.h"
+#include "components/ui/segmented_control.h"
+#include "components/ui/snackbar.h"
+#include "components/ui/time_picker.h"
+#include "config/theme_modal.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <QCoroTask>
+
+using namespace karvo;
+
+Q_DECLARE_METATYPE(karvo::UiLanguage)
+
+namespace {
+
+template <typename T> std::optional<T> waitFor(QCoro::Task<std::optional<T>> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+// A window showing one of each part of the kit.
+class Gallery : public QWidget {
+public:
+    Gallery(const Theme &theme, UiLanguage language) : _theme(theme)
+    {
+        const bool ru = language == UiLanguage::russian;
+        auto tr = [ru](const char *en, const char *r) {
+            return ru ? QString::fromUtf8(r) : QString::fromUtf8(en);
+        };
+        resize(760, 760);
+        setAutoFillBackground(true);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(32, 28, 32, 28);
+        column->setSpacing(14);
+
+        auto *title = new QLabel(tr("Karvo UI kit", "Набор элементов Карво"), this);
+        title->setFont(theme.font(22, 700));
+        column->addWidget(title);
+
+        auto *buttons = new QHBoxLayout;
+        auto *start =
+            new AppButton(AppButton::Kind::filled,
+                          tr("Start without registration", "Начать без регистрации"), theme, this);
+        start->setHeight(52);
+        auto *signIn = new AppButton(AppButton::Kind::outlined,
+                                     tr("Sign in with password", "Войти с паролем"), theme, this);
+        signIn->setIconName(QStringLiteral("lock_outline"));
+        signIn->setHeight(52);
+        buttons->addWidget(start);
+        buttons->addWidget(signIn);
+        column->addLayout(buttons);
+
+        auto *row2 = new QHBoxLayout;
+        auto *busy = new AppButton(AppButton::Kind::filled, tr("Sign In", "Войти"), theme, this);
+        busy->setBusy(true);
+        auto *disabled = new AppButton(AppButton::Kind::filled,
+                                       tr("Register", "Зарегистрироваться"), theme, this);
+        disabled->setDisabledByState(true);
+        auto *text = new AppButton(AppButton::Kind::text, tr("Forgot password?", "Забыли пароль?"),
+                                   theme, this);
+        row2->addWidget(busy);
+        row2->addWidget(disabled);
+        row2->addWidget(text);
+        column->addLayout(row2);
+
+        auto *user = new RoundedInput(tr("Username", "Логин"), tr("your username", "ваш логин"),
+                                      QStringLiteral("person_outline"), theme, this);
+        user->setText(QStringLiteral("anna"));
+        auto *password =
+            new RoundedInput(tr("Password", "Пароль"), tr("your password", "ваш пароль"),
+                             QStringLiteral("lock_outline"), theme, this);
+        password->setObscurable(true);
+        password->setText(QStringLiteral("secret1"));
+        auto *email = new RoundedInput(tr("Email", "Почта"), QStringLiteral("name@example.com"),
+                                       QStringLiteral("email_outlined"), theme, this);
+        column->addWidget(user);
+        column->addWidget(password);
+        column->addWidget(email);
+
+        auto *chips = new QHBoxLayout;
+        chips->setSpacing(8);
+        const QStringList rules{tr("Daily", "Ежедневно"), tr("Weekly", "Еженедельно"),
+                                tr("Monthly", "Ежемесячно"), tr("Yearly", "Ежегодно")};
+        for (int i = 0; i < rules.size(); ++i) {
+            auto *chip = new AppChip(rules[i], theme, this);
+            chip->setSelected(i == 1);
+            chips->addWidget(chip);
+        }
+        chips->addStretch(1);
+        column->addLayout(chips);
+
+        auto *segments = new SegmentedControl(theme, this);
+        segments->addSegment(tr("Light", "Светлая"), QStringLiteral("light_mode"));
+        segments->addSegment(tr("Dark", "Тёмная"), QStringLiteral("dark_mode"));
+        segments->addSegment(tr("System", "Системная"), QStringLiteral("settings_brightness"));
+        segments->setCurrentIndex(theme.isDark() ? 1 : 0);
+        column->addWidget(segments);
+
+        auto *misc = new QHBoxLayout;
+        misc->setSpacing(14);
+        auto *on = new AppSwitch(tr("Reminders", "Напоминания"), theme, this);
+        on->setChecked(true);
+        auto *off = new AppSwitch(tr("Telegram", "Telegram"), theme, this);
+        auto *badge = new Badge(theme, this);
+        badge->setCount(3);
+        auto *cap = new Badge(theme, this);
+        cap->setStyleFunction(&BadgeStyle::accent);
+        cap->setCount(120, 100);
+        auto *ring = new ProgressRing(theme, this);
+        auto *half = new ProgressRing(theme, this);
+        half->setValue(0.65);
+        misc->addWidget(on);
+        misc->addWidget(off);
+        misc->addWidget(badge);
+        misc->addWidget(cap);
+        misc->addWidget(ring);
+        misc->addWidget(half);
+        for (const char *name : {"star", "check_circle", "delete_outline", "calendar_today",
+                                 "edit_note", "warning_amber_rounded"}) {
+            auto *icon =
+                new IconButton(QString::fromLatin1(name), QString::fromLatin1(name), theme, this);
+            misc->addWidget(icon);
+        }
+        misc->addStretch(1);
+        column->addLayout(misc);
+        column->addWidget(new Divider(theme, this));
+
+        auto *caption = new QLabel(tr("Without registration — data is stored on device.",
+                                      "Без регистрации — данные хранятся на устройстве."),
+                                   this);
+        const TextStyle cs = AppTextStyles::caption(theme);
+        caption->setFont(cs.font);
+        QPalette cp = caption->palette();
+        cp.setColor(QPalette::WindowText, cs.color);
+        caption->setPalette(cp);
+        column->addWidget(caption);
+        column->addStretch(1);
+
+        connect(&theme, &Theme::changed, this, [this] { _applyTheme(); });
+        _applyTheme();
+    }
+
+private:
+    void _applyTheme()
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, _theme.colors().windowBackground);
+        p.setColor(QPalette::WindowText, _theme.colors().text);
+        setPalette(p);
+    }
+
+    const Theme &_theme;
+};
+
+// The modal currently open over `window` (closed ones linger until deleted).
+AdaptiveModal *openModal(QWidget *window)
+{
+    for (auto *m : window->findChildren<AdaptiveModal *>())
+        if (!m->isFinished())
+            return m;
+    return nullptr;
+}
+
+QString shotDir()
+{
+    return qEnvironmentVariable("KARVO_SCREENSHOT_DIR");
+}
+
+void saveShot(QWidget *w, const QString &name)
+{
+    if (shotDir().isEmpty())
+        return;
+    QDir().mkpath(shotDir());
+    QVERIFY(w->grab().save(shotDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+class TestUiKit : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void busyButtonIsDisabledAndShowsRing();
+    void eyeButtonTogglesEchoMode();
+    void modalSizeIsClamped_data();
+    void modalSizeIsClamped();
+    void modalReturnsItsResult();
+    void modalWithoutResult();
+    void confirmDialog();
+    void pickerNames_data();
+    void pickerNames();
+    void datePickerStaysInRange();
+    void timePickerIs24HourAndWraps();
+    void widgetsFollowTheTheme();
+    void snackbarReplacesPrevious();
+    void gallery_data();
+    void gallery();
+};
+
+void TestUiKit::busyButtonIsDisabledAndShowsRing()
+{
+    Theme theme;
+    AppButton button(AppButton::Kind::filled, QStringLiteral("Sign In"), theme);
+    button.resize(300, 48);
+    button.show();
+    QSignalSpy clicked(&button, &AppButton::clicked);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(clicked.count(), 1);
+
+    button.setBusy(true);
+    QVERIFY(!button.isEnabled());
+    auto *ring = button.findChild<ProgressRing *>();
+    QVERIFY(ring && ring->isVisible() && ring->isSpinning());
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(clicked.count(), 1);
+
+    // Disabled by the caller too: leaving busy keeps it disabled.
+    button.setDisabledByState(true);
+    button.setBusy(false);
+    QVERIFY(!button.isEnabled());
+    QVERIFY(!ring->isVisible());
+    button.setDisabledByState(false);
+    QVERIFY(button.isEnabled());
+    QCOMPARE(button.accessibleName(), QStringLiteral("Sign In"));
+}
+
+void TestUiKit::eyeButtonTogglesEchoMode()
+{
+    Theme theme;
+    RoundedInput input(QStringLiteral("Password"), QStringLiteral("your password"),
+                       QStringLiteral("lock_outline"), theme);
+    QCOMPARE(input.lineEdit()->echoMode(), QLineEdit::Normal);
+    QVERIFY(!input.eyeButton());
+    input.setObscurable(true);
+    input.show();
+    QCOMPARE(input.lineEdit()->echoMode(), QLineEdit::Password);
+    QCOMPARE(input.eyeButton()->iconName(), QStringLiteral("visibility_outlined"));
+
+    QSignalSpy spy(&input, &RoundedInput::obscuredChanged);
+    QTest::mouseClick(input.eyeButton(), Qt::LeftButton);
+    QCOMPARE(input.lineEdit()->echoMode(), QLineEdit::Normal);
+    QCOMPARE(input.eyeButton()->iconName(), QStringLiteral("visibility_off_outlined"));
+    QTest::mouseClick(input.eyeButton(), Qt::LeftButton);
+    QCOMPARE(input.lineEdit()->echoMode(), QLineEdit::Password);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(input.accessibleName(), QStringLiteral("Password"));
+    QVERIFY(!input.eyeButton()->accessibleName().isEmpty());
+}
+
+void TestUiKit::modalSizeIsClamped_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("preferred");
+    QTest::addColumn<bool>("sheet");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("wide window, short content")
+        << QSize(1200, 800) << 300 << false << QRect(340, 250, 520, 300);
+    QTest::newRow("tall content: 85 % of height")
+        << QSize(1200, 800) << 2000 << false << QRect(340, 60, 520, 680);
+    QTest::newRow("narrow window keeps margins")
+        << QSize(400, 600) << 200 << false << QRect(16, 200, 368, 200);
+    QTest::newRow("bottom sheet, narrow")
+        << QSize(400, 600) << 900 << true << QRect(0, 90, 400, 510);
+    QTest::newRow("bottom sheet, wide")
+        << QSize(1200, 800) << 400 << true << QRect(340, 400, 520, 400);
+}
+
+void TestUiKit::modalSizeIsClamped()
+{
+    QFETCH(QSize, window);
+    QFETCH(int, preferred);
+    QFETCH(bool, sheet);
+    QFETCH(QRect, expected);
+    ModalOptions options;
+    options.bottomSheet = sheet;
+    QCOMPARE(AdaptiveModal::panelGeometry(window, preferred, options), expected);
+
+    if (sheet)
+        return;
+    // The live modal sizes its panel the same way.
+    Theme theme;
+    QWidget w;
+    w.resize(window);
+    auto *modal = new AdaptiveModal(&w, theme, options);
+    auto *content = new QWidget;
+    content->setMinimumHeight(preferred);
+    modal->setContent(content);
+    modal->open();
+    QCOMPARE(modal->panel()->geometry(), expected);
+    QCOMPARE(modal->geometry(), w.rect());
+}
+
+void TestUiKit::modalReturnsItsResult()
+{
+    Theme theme;
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QPointer<AdaptiveModal> shown;
+    auto task = showAdaptiveModal<QString>(&window, theme, [&](AdaptiveModal &modal) {
+        shown = &modal;
+        auto *button = new AppButton(AppButton::Kind::filled, QStringLiteral("Create"), theme);
+        QObject::connect(button, &AppButton::clicked, &modal,
+                         [&modal] { modal.closeWith(QStringLiteral("created")); });
+        return button;
+    });
+    QVERIFY(shown && shown->isVisible());
+    auto *button = shown->findChild<AppButton *>();
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(waitFor(std::move(task)), std::optional<QString>(QStringLiteral("created")));
+    QTRY_VERIFY(!shown); // released after it closed
+}
+
+void TestUiKit::modalWithoutResult()
+{
+    Theme theme;
+    auto window = std::make_unique<QWidget>();
+    window->resize(800, 600);
+    window->show();
+    auto builder = [&](AdaptiveModal &) { return new QLabel(QStringLiteral("body")); };
+
+    // Escape closes without a result.
+    auto escaped = showAdaptiveModal<int>(window.get(), theme, builder);
+    auto *modal = window->findChild<AdaptiveModal *>();
+    QVERIFY(modal);
+    QTest::keyClick(modal, Qt::Key_Escape);
+    QCOMPARE(waitFor(std::move(escaped)), std::nullopt);
+
+    // A click on the scrim, outside the panel.
+    auto outside = showAdaptiveModal<int>(window.get(), theme, builder);
+    modal = openModal(window.get());
+    QVERIFY(modal);
+    QTest::mouseClick(modal, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(waitFor(std::move(outside)), std::nullopt);
+
+    // The window going away with the modal open.
+    auto orphaned = showAdaptiveModal<int>(window.get(), theme, builder);
+    window.reset();
+    QCOMPARE(waitFor(std::move(orphaned)), std::nullopt);
+}
+
+void TestUiKit::confirmDialog()
+{
+    Theme theme;
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    ConfirmDialogTexts texts{QStringLiteral("Telegram"),
+                             QStringLiteral("Disconnect Telegram from your account?"),
+                             QStringLiteral("Cancel"), QStringLiteral("Unlink"), true};
+    auto yes = showConfirmDialog(&window, theme, texts);
+    auto findButton = [&](const QString &name) -> AppButton * {
+        for (auto *b : window.findChildren<AppButton *>())
+            if (b->accessibleName() == name && b->isVisible())
+                return b;
+        return nullptr;
+    };
+    QVERIFY(findButton(QStringLiteral("Unlink")));
+    QCOMPARE(findButton(QStringLiteral("Unlink"))->style().foreground, theme.colors().danger);
+    QTest::mouseClick(findButton(QStringLiteral("Unlink")), Qt::LeftButton);
+    QCOMPARE(QCoro::waitFor(std::move(yes)), true);
+
+    auto no = showConfirmDialog(&window, theme, texts);
+    QTRY_VERIFY(findButton(QStringLiteral("Cancel")));
+    QTest::mouseClick(findButton(QStringLiteral("Cancel")), Qt::LeftButton);
+    QCOMPARE(QCoro::waitFor(std::move(no)), false);
+}
+
+void TestUiKit::pickerNames_data()
+{
+    QTest::addColumn<UiLanguage>("language");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<QString>("firstWeekday");
+    QTest::addColumn<QString>("lastWeekday");
+    QTest::addColumn<QString>("longDate");
+    QTest::addColumn<QString>("dateTitle");
+    QTest::addColumn<QString>("timeTitle");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("en") << UiLanguage::english << "March 2025"
+                        << "Mon"
+                        << "Sun"
+                        << "7 March 2025"
+                        << "Select date"
+                        << "Select time"
+                        << "Cancel";
+    QTest::newRow("ru") << UiLanguage::russian << QString::fromUtf8("Март 2025")
+                        << QString::fromUtf8("Пн") << QString::fromUtf8("Вс")
+                        << QString::fromUtf8("7 марта 2025") << QString::fromUtf8("Выберите дату")
+                        << QString::fromUtf8("Выберите время") << QString::fromUtf8("Отмена");
+}
+
+void TestUiKit::pickerNames()
+{
+    QFETCH(UiLanguage, language);
+    QFETCH(QString, month);
+    QFETCH(QString, firstWeekday);
+    QFETCH(QString, lastWeekday);
+    QFETCH(QString, longDate);
+    QFETCH(QString, dateTitle);
+    QFETCH(QString, timeTitle);
+    QFETCH(QString, cancel);
+    const QStringList weekdays = DatePickerTexts::weekdayNames(language);
+    QCOMPARE(weekdays.size(), 7);
+    QCOMPARE(weekdays.first(), firstWeekday);
+    QCOMPARE(weekdays.last(), lastWeekday);
+    QCOMPARE(DatePickerTexts::monthTitle(QDate(2025, 3, 1), language), month);
+    QCOMPARE(DatePickerTexts::longDate(QDate(2025, 3, 7), language), longDate);
+
+    Theme theme;
+    DatePickerPanel panel(theme, language, QDate(2025, 3, 7), QDate(2024, 1, 1),
+                          QDate(2026, 12, 31));
+    QCOMPARE(panel.monthTitleText(), month);
+    QCOMPARE(panel.accessibleName(), dateTitle);
+    TimePickerPanel time(theme, language, QTime(9, 5));
+    QCOMPARE(time.accessibleName(), timeTitle);
+    QCOMPARE(TimePickerTexts::cancel(language), cancel);
+    QCOMPARE(DatePickerTexts::cancel(language), cancel);
+}
+
+void TestUiKit::datePickerStaysInRange()
+{
+    Theme theme;
+    QWidget window;
+    window.resize(800, 700);
+    window.show();
+    const QDate first(2025, 3, 5), last(2025, 4, 20);
+    auto task =
+        showDatePicker(&window, theme, UiLanguage::english, QDate(2025, 3, 10), first, last);
+    auto *panel = window.findChild<DatePickerPanel *>();
+    QVERIFY(panel);
+    QCOMPARE(panel->selectedDate(), QDate(2025, 3, 10));
+
+    // Days before the first date cannot be picked.
+    panel->setSelectedDate(QDate(2025, 3, 4));
+    QCOMPARE(panel->selectedDate(), QDate(2025, 3, 10));
+    QAbstractButton *day4 = nullptr, *day12 = nullptr;
+    for (auto *b : panel->findChildren<QAbstractButton *>()) {
+        if (b->accessibleName() == QStringLiteral("4 March 2025"))
+            day4 = b;
+        if (b->accessibleName() == QStringLiteral("12 March 2025"))
+            day12 = b;
+    }
+    QVERIFY(day4 && day12);
+    QVERIFY(!day4->isEnabled());
+    QTest::mouseClick(day12, Qt::LeftButton);
+    QCOMPARE(panel->selectedDate(), QDate(2025, 3, 12));
+
+    AppButton *ok = nullptr;
+    for (auto *b : panel->findChildren<AppButton *>())
+        if (b->accessibleName() == QStringLiteral("OK"))
+            ok = b;
+    QVERIFY(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(QCoro::waitFor(std::move(task)), std::optional<QDate>(QDate(2025, 3, 12)));
+}
+
+void TestUiKit::timePickerIs24HourAndWraps()
+{
+    Theme theme;
+    QWidget window;
+    window.resize(800, 700);
+    window.show();
+    auto task = showTimePicker(&window, theme, UiLanguage::russian, QTime(23, 40));
+    auto *panel = window.findChild<TimePickerPanel *>();
+    QVERIFY(panel);
+    QCOMPARE(panel->time(), QTime(23, 40));
+    panel->hourWheel()->step(1); // 23 → 0, a 24-hour clock
+    QCOMPARE(panel->time(), QTime(0, 40));
+    panel->minuteWheel()->setFocus();
+    QTest::keyClicks(panel->minuteWheel(), QStringLiteral("07"));
+    QCOMPARE(panel->time(), QTime(0, 7));
+    QTest::keyClick(panel->minuteWheel(), Qt::Key_Down);
+    QCOMPARE(panel->time(), QTime(0, 6));
+
+    AppButton *ok = nullptr;
+    for (auto *b : panel->findChildren<AppButton *>())
+        if (b->accessibleName() == QString::fromUtf8("ОК"))
+            ok = b;
+    QVERIFY(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(QCoro::waitFor(std::move(task)), std::optional<QTime>(QTime(0, 6)));
+}
+
+void TestUiKit::widgetsFollowTheTheme()
+{
+    Theme theme(false, 1.0);
+    AppButton button(AppButton::Kind::outlined, QStringLiteral("Hide form"), theme);
+    AppChip chip(QStringLiteral("Weekly"), theme);
+    const int lightHeight = button.sizeHint().width();
+    QCOMPARE(button.style().foreground, QColor(0x0F, 0x5C, 0x57));
+    theme.setDark(true);
+    QCOMPARE(button.style().foreground, QColor(0x14, 0xA8, 0x9A));
+    QCOMPARE(chip.style().background, theme.colors().neutralFill);
+    theme.setTextScale(1.2);
+    QVERIFY(button.sizeHint().width() > lightHeight); // larger text, wider button
+}
+
+void TestUiKit::snackbarReplacesPrevious()
+{
+    Theme theme;
+    QWidget window;
+    window.resize(700, 500);
+    window.show();
+    auto *child = new QWidget(&window);
+    Snackbar::showMessage(child, QStringLiteral("Code sent"), theme);
+    Snackbar *second = Snackbar::showMessage(child, QStringLiteral("Email confirmed!"), theme);
+    QTRY_COMPARE(window.findChildren<Snackbar *>().size(), 1);
+    QCOMPARE(Snackbar::current(child), second);
+    QCOMPARE(second->message(), QStringLiteral("Email confirmed!"));
+    // At the bottom of the window, horizontally centred.
+    QVERIFY(second->geometry().bottom() > window.height() - 40);
+    QVERIFY(std::abs(second->geometry().center().x() - window.width() / 2) <= 1);
+    second->dismiss();
+    QTRY_VERIFY(!Snackbar::current(child));
+}
+
+void TestUiKit::gallery_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<UiLanguage>("language");
+    QTest::newRow("light-en") << false << UiLanguage::english;
+    QTest::newRow("dark-en") << true << UiLanguage::english;
+    QTest::newRow("light-ru") << false << UiLanguage::russian;
+    QTest::newRow("dark-ru") << true << UiLanguage::russian;
+}
+
+void TestUiKit::gallery()
+{
+    QFETCH(bool, dark);
+    QFETCH(UiLanguage, language);
+    Theme theme(dark, 1.0);
+    Gallery gallery(theme, language);
+    gallery.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&gallery));
+
+    // Every interactive part can be found by name.
+    for (auto *b : gallery.findChildren<QAbstractButton *>())
+        QVERIFY2(!b->accessibleName().isEmpty(), b->metaObject()->className());
+    for (auto *e : gallery.findChildren<QLineEdit *>())
+        QVERIFY(!e->accessibleName().isEmpty());
+
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    saveShot(&gallery, QStringLiteral("kit-") + tag);
+
+    Snackbar::showMessage(&gallery,
+                          language == UiLanguage::russian
+                              ? QString::fromUtf8("Новый пароль отправлен на почту!")
+                              : QStringLiteral("New password sent to your email!"),
+                          theme);
+    auto confirm = showConfirmDialog(
+        &gallery, theme,
+        {language == UiLanguage::russian ? QString::fromUtf8("Удалить аккаунт?")
+                                         : QStringLiteral("Delete account?"),
+         language == UiLanguage::russian
+             ? QString::fromUtf8("Аккаунт будет удалён через 90 дней. В течение этого срока его "
+                                 "можно восстановить, войдя в него.")
+             : QStringLiteral("Your account will be permanently deleted in 90 days. During this "
+                              "period you can restore it by logging in."),
+         {},
+         language == UiLanguage::russian ? QString::fromUtf8("Удалить аккаунт")
+                                         : QStringLiteral("Delete account"),
+         true},
+        language);
+    saveShot(&gallery, QStringLiteral("kit-confirm-") + tag);
+    openModal(&gallery)->dismiss();
+    QCOMPARE(QCoro::waitFor(std::move(confirm)), false);
+
+    auto date = showDatePicker(&gallery, theme, language, QDate(2025, 3, 7), QDate(2024, 3, 7),
+                               QDate(2027, 3, 7));
+    saveShot(&gallery, QStringLiteral("kit-date-") + tag);
+    openModal(&gallery)->dismiss();
+    QCOMPARE(QCoro::waitFor(std::move(date)), std::nullopt);
+
+    auto time = showTimePicker(&gallery, theme, language, QTime(9, 30));
+    saveShot(&gallery, QStringLiteral("kit-time-") + tag);
+    openModal(&gallery)->dismiss();
+    QCOMPARE(QCoro::waitFor(std::move(time)), std::nullopt);
+
+    // A bottom sheet in a compact window.
+    gallery.resize(420, 760);
+    ModalOptions sheet;
+    sheet.bottomSheet = true;
+    auto sheetTask = showAdaptiveModal<int>(
+        &gallery, theme,
+        [&](AdaptiveModal &) {
+            auto *body = new QWidget;
+            auto *col = new QVBoxLayout(body);
+            col->setContentsMargins(24, 24, 24, 24);
+            auto *title =
+                new QLabel(language == UiLanguage::russian ? QString::fromUtf8("Новая задача")
+                                                           : QStringLiteral("New task"));
+            title->setFont(theme.font(18, 700));
+            col->addWidget(title);
+            col->addWidget(new RoundedInput(QString(), QStringLiteral("What needs to be done?"),
+                                            QString(), theme));
+            col->addWidget(new AppButton(AppButton::Kind::filled,
+                                         language == UiLanguage::russian
+                                             ? QString::fromUtf8("Создать задачу")
+                                             : QStringLiteral("Create task"),
+                                         theme));
+            return body;
+        },
+        sheet);
+    saveShot(&gallery, QStringLiteral("kit-sheet-") + tag);
+    openModal(&gallery)->dismiss();
+    QCOMPARE(QCoro::waitFor(std::move(sheetTask)), std::nullopt);
+}
+
+QTEST_MAIN(TestUiKit)
+#include "test_ui_kit.moc"
