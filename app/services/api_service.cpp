@@ -1,0 +1,564 @@
+#include "services/api_service.h"
+
+#include "services/storage_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QCoroNetworkReply>
+
+namespace karvo {
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+// A short reason for a request that got no answer. Qt's own error strings can carry the
+// URL, so they are not used.
+QString connectionReason(QNetworkReply::NetworkError error, bool timedOut)
+{
+    if (timedOut)
+        return QStringLiteral("timed out");
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("refused");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("server not found");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("timed out");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("secure connection failed (certificate not trusted or TLS error)");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("closed by the server");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("network unavailable");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("proxy failed");
+    default:
+        return QStringLiteral("network error %1").arg(int(error));
+    }
+}
+
+// An id goes into its path segment as it is; only characters that would change the path
+// ("/", "?", "#", "%", …) are percent-encoded.
+QString seg(const QString &id)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+QByteArray jsonBody(const OrderedJson &object)
+{
+    return object.toJsonBytes();
+}
+
+QJsonObject decodeObject(int status, const QByteArray &body)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    if (err.error != QJsonParseError::NoError)
+        throw ApiError::badAnswer(status, QStringLiteral("not JSON"));
+    if (!doc.isObject())
+        throw ApiError::badAnswer(status, QStringLiteral("expected a JSON object"));
+    return doc.object();
+}
+
+QJsonArray decodeArray(int status, const QByteArray &body)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    if (err.error != QJsonParseError::NoError)
+        throw ApiError::badAnswer(status, QStringLiteral("not JSON"));
+    if (!doc.isArray())
+        throw ApiError::badAnswer(status, QStringLiteral("expected a JSON array"));
+    return doc.array();
+}
+
+template <typename Record> Record decodeRecord(int status, const QJsonValue &value)
+{
+    if (!value.isObject())
+        throw ApiError::badAnswer(status, QStringLiteral("expected a JSON object"));
+    try {
+        return Record::fromJson(value.toObject());
+    } catch (const ParseError &e) {
+        throw ApiError::badAnswer(status, e.message());
+    }
+}
+
+} // namespace
+
+ApiService::ApiService(StorageService &storage, const Settings &settings, Clock &clock,
+                       QObject *parent)
+    : QObject(parent), m_storage(storage), m_clock(clock), m_base(settings.apiBaseUrl()),
+      m_ssl(settings.sslConfiguration()), m_nam(std::make_unique<QNetworkAccessManager>())
+{
+    // Cookies are not part of this API; keep none.
+    m_nam->setCookieJar(nullptr);
+}
+
+ApiService::~ApiService() = default;
+
+QString ApiService::_lang()
+{
+    // Qt names languages by their current ISO 639 codes ("he", not "iw").
+    const QLocale::Language language = QLocale::system().language();
+    QString code = QLocale::languageToCode(language, QLocale::ISO639Part1);
+    if (code.isEmpty())
+        code = QLocale::languageToCode(language);
+    if (code.isEmpty() || language == QLocale::C)
+        code = QStringLiteral("en");
+    return code;
+}
+
+QString ApiService::_withoutToken(QString text) const
+{
+    const std::optional<QString> token = m_storage.token();
+    if (token && !token->isEmpty())
+        text.replace(*token, QStringLiteral("…"));
+    return text;
+}
+
+QCoro::Task<void> ApiService::_dropToken()
+{
+    // Started without being awaited: nothing may escape.
+    try {
+        co_await m_storage.deleteToken();
+    } catch (...) {
+    }
+}
+
+QCoro::Task<ApiService::Answer> ApiService::_request(QByteArray method, QString path,
+                                                     QUrlQuery query,
+                                                     std::optional<QByteArray> body)
+{
+    QUrl url = m_base;
+    // path arrives percent-encoded where needed (ids, see seg()).
+    url.setPath(m_base.path(QUrl::FullyEncoded) + path, QUrl::TolerantMode);
+    if (!query.isEmpty())
+        url.setQuery(query);
+
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (const std::optional<QString> token = m_storage.token())
+        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    request.setSslConfiguration(m_ssl);
+    // A redirect is an answer outside 200-299 like any other; following it could carry the
+    // token to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    // HTTP/1.1 only: requestSent() marks the end of the connect phase for the timeout.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        body ? m_nam->sendCustomRequest(request, method, *body)
+             : m_nam->sendCustomRequest(request, method));
+
+    // Connect timeout: aborted unless the request is sent in time. The flag outlives the
+    // reply's connections.
+    auto timedOut = std::make_shared<bool>(false);
+    auto timer = std::make_shared<std::unique_ptr<ClockTimer>>();
+    QPointer<QNetworkReply> guard(reply.get());
+    *timer = m_clock.singleShot(kConnectTimeout, [guard, timedOut] {
+        if (guard && guard->isRunning()) {
+            *timedOut = true;
+            guard->abort();
+        }
+    });
+    auto stopTimer = [timer] { timer->reset(); };
+    QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), stopTimer);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), stopTimer);
+
+    co_await reply.get();
+    timer->reset();
+
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QByteArray answer = reply->readAll();
+    if (!statusAttr.isValid() || *timedOut)
+        throw ApiError::connection(connectionReason(reply->error(), *timedOut));
+    const int status = statusAttr.toInt();
+    if (status == 401)
+        _dropToken();
+    if (status < 200 || status > 299)
+        throw ApiError::status(status, _withoutToken(ApiError::serverMessageOf(answer)));
+    if (reply->error() != QNetworkReply::NoError) // the answer broke off
+        throw ApiError::connection(connectionReason(reply->error(), false));
+    co_return Answer{status, answer};
+}
+
+QCoro::Task<QJsonObject> ApiService::_object(QByteArray method, QString path,
+                                             std::optional<QByteArray> body, QUrlQuery query)
+{
+    const Answer a =
+        co_await _request(std::move(method), std::move(path), std::move(query), std::move(body));
+    co_return decodeObject(a.status, a.body);
+}
+
+QCoro::Task<QJsonArray> ApiService::_array(QByteArray method, QString path, QUrlQuery query)
+{
+    const Answer a =
+        co_await _request(std::move(method), std::move(path), std::move(query), std::nullopt);
+    co_return decodeArray(a.status, a.body);
+}
+
+QCoro::Task<void> ApiService::_ignore(QByteArray method, QString path,
+                                      std::optional<QByteArray> body)
+{
+    co_await _request(std::move(method), std::move(path), {}, std::move(body));
+}
+
+template <typename Record>
+QCoro::Task<Record> ApiService::_record(QByteArray method, QString path,
+                                        std::optional<QByteArray> body)
+{
+    const Answer a = co_await _request(std::move(method), std::move(path), {}, std::move(body));
+    co_return decodeRecord<Record>(a.status, QJsonValue(decodeObject(a.status, a.body)));
+}
+
+template <typename Record>
+QCoro::Task<QList<Record>> ApiService::_list(QString path, QUrlQuery query)
+{
+    const Answer a = co_await _request("GET", std::move(path), std::move(query), std::nullopt);
+    const QJsonArray array = decodeArray(a.status, a.body);
+    QList<Record> records;
+    records.reserve(array.size());
+    for (const QJsonValue &v : array)
+        records.append(decodeRecord<Record>(a.status, v));
+    co_return records;
+}
+
+// --- Accounts and sessions ------------------------------------------------------------
+
+QCoro::Task<QJsonObject> ApiService::loginWithCredentials(QString username, QString password)
+{
+    return _object("POST", QStringLiteral("/auth/login"),
+                   jsonBody(OrderedJson::object({{QStringLiteral("username"), username},
+                                                 {QStringLiteral("password"), password}})));
+}
+
+QCoro::Task<QJsonObject> ApiService::registerWithCredentials(QString username, QString password)
+{
+    return _object("POST", QStringLiteral("/auth/register"),
+                   jsonBody(OrderedJson::object({{QStringLiteral("username"), username},
+                                                 {QStringLiteral("password"), password}})));
+}
+
+QCoro::Task<QJsonObject> ApiService::authAnonymous(QString deviceId)
+{
+    return _object("POST", QStringLiteral("/auth/anonymous"),
+                   jsonBody(OrderedJson::object({{QStringLiteral("deviceId"), deviceId}})));
+}
+
+QCoro::Task<User> ApiService::getMe()
+{
+    return _record<User>("GET", QStringLiteral("/auth/me"));
+}
+
+QCoro::Task<User> ApiService::setCredentials(QString username, QString password)
+{
+    return _record<User>("POST", QStringLiteral("/auth/set-credentials"),
+                         jsonBody(OrderedJson::object({{QStringLiteral("username"), username},
+                                                       {QStringLiteral("password"), password}})));
+}
+
+QCoro::Task<QJsonObject> ApiService::forgotPassword(QString username)
+{
+    return _object("POST", QStringLiteral("/auth/forgot-password"),
+                   jsonBody(OrderedJson::object({{QStringLiteral("username"), username},
+                                                 {QStringLiteral("lang"), _lang()}})));
+}
+
+QCoro::Task<void> ApiService::updateTimezone(QString timezone)
+{
+    return _ignore("PATCH", QStringLiteral("/auth/me/timezone"),
+                   jsonBody(OrderedJson::object({{QStringLiteral("timezone"), timezone}})));
+}
+
+QCoro::Task<QJsonObject> ApiService::setEmail(QString email)
+{
+    return _object("POST", QStringLiteral("/profile/set-email"),
+                   jsonBody(OrderedJson::object(
+                       {{QStringLiteral("email"), email}, {QStringLiteral("lang"), _lang()}})));
+}
+
+QCoro::Task<User> ApiService::verifyEmail(QString code)
+{
+    return _record<User>("POST", QStringLiteral("/profile/verify-email"),
+                         jsonBody(OrderedJson::object({{QStringLiteral("code"), code}})));
+}
+
+QCoro::Task<QJsonObject> ApiService::sendPasswordToEmail()
+{
+    return _object("POST", QStringLiteral("/profile/send-password"), QByteArray());
+}
+
+QCoro::Task<QJsonObject> ApiService::changePassword(QString oldPassword, QString newPassword)
+{
+    return _object("POST", QStringLiteral("/profile/change-password"),
+                   jsonBody(OrderedJson::object({{QStringLiteral("oldPassword"), oldPassword},
+                                                 {QStringLiteral("newPassword"), newPassword}})));
+}
+
+QCoro::Task<QJsonObject> ApiService::deleteAccount()
+{
+    return _object("POST", QStringLiteral("/profile/delete-account"), QByteArray());
+}
+
+QCoro::Task<QJsonObject> ApiService::restoreAccount()
+{
+    return _object("POST", QStringLiteral("/profile/restore-account"), QByteArray());
+}
+
+QCoro::Task<QString> ApiService::createTelegramLink()
+{
+    const Answer a =
+        co_await _request("POST", QStringLiteral("/profile/telegram-link"), {}, QByteArray());
+    const QJsonValue token = decodeObject(a.status, a.body).value(QLatin1String("token"));
+    if (!token.isString())
+        throw ApiError::badAnswer(a.status, QStringLiteral("missing or invalid \"token\""));
+    co_return token.toString();
+}
+
+QCoro::Task<void> ApiService::unlinkTelegram()
+{
+    return _ignore("DELETE", QStringLiteral("/profile/telegram"));
+}
+
+// --- Tasks ------------------------------------------------------------------------------
+
+QCoro::Task<QList<Task>> ApiService::getTasks(std::optional<QDate> date)
+{
+    QUrlQuery query;
+    if (date)
+        query.addQueryItem(QStringLiteral("date"), date->toString(QStringLiteral("yyyy-MM-dd")));
+    return _list<Task>(QStringLiteral("/tasks"), query);
+}
+
+QCoro::Task<QList<Task>> ApiService::getTasksImportant()
+{
+    return _list<Task>(QStringLiteral("/tasks/important"));
+}
+
+QCoro::Task<QList<Task>> ApiService::getTasksCompleted(int offset)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("limit"), QStringLiteral("20"));
+    query.addQueryItem(QStringLiteral("offset"), QString::number(offset));
+    return _list<Task>(QStringLiteral("/tasks/completed"), query);
+}
+
+QCoro::Task<QList<Task>> ApiService::getTasksTrashed()
+{
+    return _list<Task>(QStringLiteral("/tasks/trashed"));
+}
+
+QCoro::Task<Task> ApiService::createTask(OrderedJson fields)
+{
+    return _record<Task>("POST", QStringLiteral("/tasks"), jsonBody(fields));
+}
+
+QCoro::Task<Task> ApiService::updateTask(QString id, OrderedJson changes)
+{
+    return _record<Task>("PUT", QStringLiteral("/tasks/") + seg(id), jsonBody(changes));
+}
+
+QCoro::Task<void> ApiService::deleteTask(QString id)
+{
+    return _ignore("DELETE", QStringLiteral("/tasks/") + seg(id));
+}
+
+QCoro::Task<Task> ApiService::restoreTask(QString id)
+{
+    return _record<Task>("POST", QStringLiteral("/tasks/") + seg(id) + QStringLiteral("/restore"),
+                         QByteArray());
+}
+
+QCoro::Task<void> ApiService::permanentDeleteTask(QString id)
+{
+    return _ignore("DELETE", QStringLiteral("/tasks/") + seg(id) + QStringLiteral("/permanent"));
+}
+
+QCoro::Task<void> ApiService::emptyTrash()
+{
+    return _ignore("DELETE", QStringLiteral("/tasks/trash/empty"));
+}
+
+// --- Categories, notes and reminder settings --------------------------------------------
+
+QCoro::Task<QList<TaskCategory>> ApiService::getCategories()
+{
+    return _list<TaskCategory>(QStringLiteral("/categories"));
+}
+
+QCoro::Task<TaskCategory> ApiService::createCategory(OrderedJson fields)
+{
+    return _record<TaskCategory>("POST", QStringLiteral("/categories"), jsonBody(fields));
+}
+
+QCoro::Task<TaskCategory> ApiService::updateCategory(QString id, OrderedJson changes)
+{
+    return _record<TaskCategory>("PUT", QStringLiteral("/categories/") + seg(id),
+                                 jsonBody(changes));
+}
+
+QCoro::Task<void> ApiService::deleteCategory(QString id)
+{
+    return _ignore("DELETE", QStringLiteral("/categories/") + seg(id));
+}
+
+QCoro::Task<QList<Note>> ApiService::getNotes()
+{
+    return _list<Note>(QStringLiteral("/notes"));
+}
+
+QCoro::Task<Note> ApiService::createNote(QString text, std::optional<QString> color,
+                                         std::optional<QString> subject)
+{
+    OrderedJson body = OrderedJson::object(
+        {{QStringLiteral("text"), text}, {QStringLiteral("subject"), OrderedJson(subject)}});
+    if (color)
+        body.insert(QStringLiteral("color"), *color);
+    return _record<Note>("POST", QStringLiteral("/notes"), jsonBody(body));
+}
+
+QCoro::Task<Note> ApiService::updateNote(QString id, QString text, std::optional<QString> color,
+                                         std::optional<QString> subject)
+{
+    return _record<Note>(
+        "PUT", QStringLiteral("/notes/") + seg(id),
+        jsonBody(OrderedJson::object({{QStringLiteral("text"), text},
+                                      {QStringLiteral("subject"), OrderedJson(subject)},
+                                      {QStringLiteral("color"), OrderedJson(color)}})));
+}
+
+QCoro::Task<void> ApiService::deleteNote(QString id)
+{
+    return _ignore("DELETE", QStringLiteral("/notes/") + seg(id));
+}
+
+QCoro::Task<NotificationSettings> ApiService::getNotificationSettings()
+{
+    return _record<NotificationSettings>("GET", QStringLiteral("/notification-settings"));
+}
+
+QCoro::Task<NotificationSettings> ApiService::updateNotificationSettings(OrderedJson changes)
+{
+    return _record<NotificationSettings>("PUT", QStringLiteral("/notification-settings"),
+                                         jsonBody(changes));
+}
+
+// --- Suggestions and administration -----------------------------------------------------
+
+QCoro::Task<void> ApiService::createSuggestion(QString title, QString body)
+{
+    return _ignore("POST", QStringLiteral("/suggestions"),
+                   jsonBody(OrderedJson::object(
+                       {{QStringLiteral("title"), title}, {QStringLiteral("body"), body}})));
+}
+
+QCoro::Task<QList<Suggestion>> ApiService::getSuggestions()
+{
+    return _list<Suggestion>(QStringLiteral("/suggestions"));
+}
+
+QCoro::Task<int> ApiService::getSuggestionsCount()
+{
+    const QJsonObject obj = co_await _object("GET", QStringLiteral("/suggestions/count"));
+    const QJsonValue count = obj.value(QLatin1String("count"));
+    if (!count.isDouble())
+        throw ApiError::badAnswer(200, QStringLiteral("missing or invalid \"count\""));
+    co_return int(count.toDouble());
+}
+
+QCoro::Task<void> ApiService::markSuggestionsRead()
+{
+    return _ignore("PUT", QStringLiteral("/suggestions/mark-read"), QByteArray());
+}
+
+QCoro::Task<Suggestion> ApiService::toggleSuggestion(QString id)
+{
+    return _record<Suggestion>("PUT", QStringLiteral("/suggestions/") + seg(id), QByteArray());
+}
+
+QCoro::Task<void> ApiService::deleteSuggestion(QString id)
+{
+    return _ignore("DELETE", QStringLiteral("/suggestions/") + seg(id));
+}
+
+QCoro::Task<void> ApiService::banSuggestionUser(QString id)
+{
+    return _ignore("POST", QStringLiteral("/suggestions/") + seg(id) + QStringLiteral("/ban"),
+                   QByteArray());
+}
+
+QCoro::Task<void> ApiService::unbanSuggestionUser(QString id)
+{
+    return _ignore("POST", QStringLiteral("/suggestions/") + seg(id) + QStringLiteral("/unban"),
+                   QByteArray());
+}
+
+QCoro::Task<QList<SuggestionReply>> ApiService::getSuggestionReplies(QString id)
+{
+    return _list<SuggestionReply>(QStringLiteral("/suggestions/") + seg(id) +
+                                  QStringLiteral("/replies"));
+}
+
+QCoro::Task<void> ApiService::createSuggestionReply(QString id, QString text)
+{
+    return _ignore("POST", QStringLiteral("/suggestions/") + seg(id) + QStringLiteral("/replies"),
+                   jsonBody(OrderedJson::object({{QStringLiteral("text"), text}})));
+}
+
+QCoro::Task<void> ApiService::markReplyRead(QString replyId)
+{
+    return _ignore("PUT",
+                   QStringLiteral("/suggestions/replies/") + seg(replyId) + QStringLiteral("/read"),
+                   QByteArray());
+}
+
+QCoro::Task<bool> ApiService::hasUnreadSuggestionReplies()
+{
+    const QJsonObject obj = co_await _object("GET", QStringLiteral("/suggestions/unread"));
+    const QJsonValue v = obj.value(QLatin1String("has_unread"));
+    if (v.isUndefined() || v.isNull())
+        co_return false;
+    if (!v.isBool())
+        throw ApiError::badAnswer(200, QStringLiteral("invalid \"has_unread\""));
+    co_return v.toBool();
+}
+
+QCoro::Task<QList<Suggestion>> ApiService::getMyUnreadSuggestions()
+{
+    return _list<Suggestion>(QStringLiteral("/suggestions/my-unread"));
+}
+
+QCoro::Task<QJsonObject> ApiService::getAdminStats()
+{
+    return _object("GET", QStringLiteral("/admin/stats"));
+}
+
+QCoro::Task<QList<QJsonObject>> ApiService::getAdminActivity(QString period)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("period"), period);
+    const QJsonArray array = co_await _array("GET", QStringLiteral("/admin/stats/activity"), query);
+    QList<QJsonObject> rows;
+    rows.reserve(array.size());
+    for (const QJsonValue &v : array) {
+        if (!v.isObject())
+            throw ApiError::badAnswer(200, QStringLiteral("expected an array of objects"));
+        rows.append(v.toObject());
+    }
+    co_return rows;
+}
+
+} // namespace karvo

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "models/user.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QCoroTask>
+
+#include <optional>
+
+namespace karvo {
+
+class ApiService;
+class StorageService;
+
+// Owns the session: creates it by login, registration or anonymous sign-in, keeps the
+// account record in memory and in the store ("current_user"), restores it at start (from
+// the cache when the server cannot be reached) and ends it. Server failures reach the
+// caller unchanged as ApiError, except in restoreSession().
+class AuthService {
+public:
+    AuthService(ApiService &api, StorageService &storage);
+    AuthService(const AuthService &) = delete;
+    AuthService &operator=(const AuthService &) = delete;
+
+    // A token is stored.
+    bool isLoggedIn() const;
+    // The account is a device account.
+    bool isAnonymous() const;
+    const std::optional<User> &user() const { return m_user; }
+
+    // True when a session is available: the server's account, or the cached one when the
+    // server cannot be reached or refuses the token. Never fails because of the network.
+    QCoro::Task<bool> restoreSession();
+    QCoro::Task<void> refreshUser();
+    QCoro::Task<User> loginWithCredentials(QString username, QString password);
+    QCoro::Task<User> registerWithCredentials(QString username, QString password);
+    // Sends the installation's device identifier, made (UUID v4) and stored on first use.
+    QCoro::Task<User> signInAnonymous();
+    QCoro::Task<User> setCredentials(QString username, QString password);
+    QCoro::Task<void> setEmail(QString email);
+    QCoro::Task<User> verifyEmail(QString code);
+    QCoro::Task<void> forgotPassword(QString username);
+    // Forgets the account and clears the store (token, cached account, device identifier,
+    // preferences). The server is not told.
+    QCoro::Task<void> signOut();
+
+private:
+    // {"token", "user"} → stores the token, then the account.
+    QCoro::Task<User> _handleAuthResult(QJsonObject result);
+    QCoro::Task<void> _setUser(User user);
+
+    ApiService &m_api;
+    StorageService &m_storage;
+    std::optional<User> m_user;
+};
+
+} // namespace karvo

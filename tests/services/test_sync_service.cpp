@@ -1,0 +1,367 @@
+#include "config/settings.h"
+#include "fake_clock.h"
+#include "fake_server.h"
+#include "run_task.h"
+#include "services/storage_service.h"
+#include "services/sync_service.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebSocket>
+
+#include <stdexcept>
+
+using namespace karvo;
+using namespace karvo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kToken = QStringLiteral("sekret-Tok3n-4242");
+
+// Every message Qt or the code under test prints, to prove the token never shows.
+QStringList g_output;
+QtMessageHandler g_previous = nullptr;
+void collect(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
+{
+    g_output << msg;
+    if (g_previous)
+        g_previous(type, ctx, msg);
+}
+
+struct Event {
+    QString who;
+    QString name;
+    QJsonObject data;
+};
+
+// A listener owner with a member-function operation, as the state objects have.
+class Recorder {
+public:
+    explicit Recorder(QString name, QList<Event> *log) : m_name(std::move(name)), m_log(log) {}
+    void onEvent(const QString &name, const QJsonObject &data)
+    {
+        m_log->append({m_name, name, data});
+    }
+    void other(const QString &name, const QJsonObject &data)
+    {
+        m_log->append({m_name + "/other", name, data});
+    }
+
+private:
+    QString m_name;
+    QList<Event> *m_log;
+};
+
+} // namespace
+
+class TestSyncService : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeWebSocketServer> m_server;
+    std::unique_ptr<StorageService> m_storage;
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<SyncService> m_sync;
+    QList<Event> m_events;
+
+    Settings settings(bool trust = true)
+    {
+        Settings s;
+        s.serverHost = m_server->hostSetting();
+        if (trust) {
+            s = Settings::resolve(
+                {"karvo", "--server", m_server->hostSetting(), "--ca-file", testCaFile()},
+                QProcessEnvironment(), QString());
+        }
+        return s;
+    }
+    void makeSync(bool trust = true)
+    {
+        m_sync = std::make_unique<SyncService>(*m_storage, settings(trust), *m_clock);
+    }
+    // Opens the channel and waits for the server's greeting to be handled.
+    bool connectNow()
+    {
+        const int before = m_server->connectionCount();
+        run(m_sync->connect());
+        return QTest::qWaitFor([&] {
+            return m_server->connectionCount() > before && m_sync->isConnected() &&
+                   m_server->current();
+        });
+    }
+    int pings() const
+    {
+        return int(m_server->received().count(QStringLiteral(R"({"event":"ping"})")));
+    }
+    // Waits until the failure of the current opening has been acted on.
+    bool waitForDelays(qsizetype n)
+    {
+        return QTest::qWaitFor([&] { return m_clock->singleShotDelays().size() >= n; }, 10'000);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { g_previous = qInstallMessageHandler(collect); }
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(g_previous);
+        for (const QString &line : std::as_const(g_output))
+            QVERIFY2(!line.contains(kToken), "the token was printed");
+    }
+
+    void init()
+    {
+        m_events.clear();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_server = std::make_unique<FakeWebSocketServer>();
+        QVERIFY(m_server->start());
+        m_storage = std::make_unique<StorageService>(m_dir->path(), nullptr);
+        run(m_storage->init());
+        run(m_storage->saveToken(kToken));
+        m_clock = std::make_unique<FakeClock>();
+        makeSync();
+    }
+    void cleanup()
+    {
+        m_sync.reset();
+        m_clock.reset();
+        m_storage.reset();
+        m_server.reset();
+        m_dir.reset();
+    }
+
+    void noTokenNoConnection()
+    {
+        run(m_storage->deleteToken());
+        run(m_sync->connect());
+        QTest::qWait(200);
+        QCOMPARE(m_server->connectionCount(), 0);
+        QCOMPARE(m_clock->pendingTimers(), 0);
+    }
+
+    void connectsWithTheTokenAndDeliversEvents()
+    {
+        Recorder a("a", &m_events);
+        m_sync->addListener(&a, &Recorder::onEvent);
+        QVERIFY(connectNow());
+        QCOMPARE(m_server->tokens(), QStringList{kToken});
+
+        m_server->sendText(R"({"event":"pong"})");
+        m_server->sendText(R"({"event":"note_deleted"})");
+        m_server->sendText(R"({"event":"note_updated","data":null})");
+        m_server->sendText(R"({"event":"task_created","data":{"id":"t1"}})");
+        QTRY_COMPARE(m_events.size(), 3);
+        QCOMPARE(m_events[0].name, QStringLiteral("note_deleted"));
+        QCOMPARE(m_events[0].data, QJsonObject());
+        QCOMPARE(m_events[1].data, QJsonObject());
+        QCOMPARE(m_events[2].name, QStringLiteral("task_created"));
+        QCOMPARE(m_events[2].data.value("id").toString(), QStringLiteral("t1"));
+    }
+
+    void badFramesAreDropped_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<bool>("binary");
+        QTest::newRow("binary") << QByteArray(R"({"event":"task_created","data":{}})") << true;
+        QTest::newRow("not JSON") << QByteArray("{event") << false;
+        QTest::newRow("not an object") << QByteArray(R"(["task_created"])") << false;
+        QTest::newRow("event not text") << QByteArray(R"({"event":5})") << false;
+        QTest::newRow("no event") << QByteArray(R"({"data":{}})") << false;
+        QTest::newRow("data not an object")
+            << QByteArray(R"({"event":"task_created","data":[1]})") << false;
+        QTest::newRow("data a text")
+            << QByteArray(R"({"event":"task_created","data":"x"})") << false;
+    }
+    void badFramesAreDropped()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(bool, binary);
+        Recorder a("a", &m_events);
+        m_sync->addListener(&a, &Recorder::onEvent);
+        QVERIFY(connectNow());
+        if (binary)
+            m_server->sendBinary(frame);
+        else
+            m_server->sendText(QString::fromUtf8(frame));
+        m_server->sendText(R"({"event":"after"})");
+        QTRY_COMPARE(m_events.size(), 1);
+        QCOMPARE(m_events[0].name, QStringLiteral("after"));
+        QVERIFY(m_sync->isConnected());
+        QCOMPARE(m_server->connectionCount(), 1);
+    }
+
+    void listenersInOrderAndRemovedByPair()
+    {
+        Recorder a("a", &m_events), b("b", &m_events);
+        m_sync->addListener(&a, &Recorder::onEvent);
+        m_sync->addListener(&b, &Recorder::onEvent);
+        m_sync->addListener(&a, &Recorder::other);
+        m_sync->addListener(&a, &Recorder::onEvent); // already there
+        QCOMPARE(m_sync->listenerCount(), 3);
+        QVERIFY(connectNow());
+
+        m_server->sendText(R"({"event":"e1"})");
+        QTRY_COMPARE(m_events.size(), 3);
+        QCOMPARE(m_events[0].who, QStringLiteral("a"));
+        QCOMPARE(m_events[1].who, QStringLiteral("b"));
+        QCOMPARE(m_events[2].who, QStringLiteral("a/other"));
+
+        // Same object, other operation: only that pair goes.
+        m_sync->removeListener(&a, &Recorder::onEvent);
+        m_events.clear();
+        m_server->sendText(R"({"event":"e2"})");
+        QTRY_COMPARE(m_events.size(), 2);
+        QCOMPARE(m_events[0].who, QStringLiteral("b"));
+        QCOMPARE(m_events[1].who, QStringLiteral("a/other"));
+    }
+
+    void failingListenerStopsOnlyThatFrame_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("throws") << "throw";
+        QTest::newRow("removes a listener") << "remove";
+        QTest::newRow("adds a listener") << "add";
+    }
+    void failingListenerStopsOnlyThatFrame()
+    {
+        QFETCH(QString, failure);
+        Recorder a("a", &m_events), c("c", &m_events), late("late", &m_events);
+        m_sync->addListener(&a, &Recorder::onEvent);
+        int token = 0;
+        m_sync->addListener(&token, "b", [&](const QString &name, const QJsonObject &) {
+            if (name != QLatin1String("bad"))
+                return;
+            if (failure == QLatin1String("throw"))
+                throw std::runtime_error("listener failed");
+            if (failure == QLatin1String("remove"))
+                m_sync->removeListener(&a, &Recorder::onEvent);
+            else
+                m_sync->addListener(&late, &Recorder::onEvent);
+        });
+        m_sync->addListener(&c, &Recorder::onEvent);
+        QVERIFY(connectNow());
+
+        m_server->sendText(R"({"event":"bad"})");
+        m_server->sendText(R"({"event":"good"})");
+        QTRY_VERIFY(!m_events.isEmpty() && m_events.last().name == QLatin1String("good"));
+        QStringList got;
+        for (const Event &e : std::as_const(m_events))
+            got << e.who + ":" + e.name;
+        // "c" never saw the bad frame; every remaining listener saw the next one.
+        QStringList expected{"a:bad"};
+        if (failure == QLatin1String("throw"))
+            expected << "a:good"
+                     << "c:good";
+        else if (failure == QLatin1String("remove"))
+            expected << "c:good";
+        else
+            expected << "a:good"
+                     << "c:good"
+                     << "late:good";
+        QCOMPARE(got, expected);
+        QVERIFY(m_sync->isConnected());
+    }
+
+    void pingEvery25Seconds()
+    {
+        QVERIFY(connectNow());
+        m_clock->advance(24s);
+        QTest::qWait(100);
+        QCOMPARE(pings(), 0);
+        m_clock->advance(1s);
+        QTRY_COMPARE(pings(), 1);
+        m_clock->advance(25s);
+        QTRY_COMPARE(pings(), 2);
+    }
+
+    void reconnectionDelays()
+    {
+        // Nothing listens: every opening fails.
+        m_server->stop();
+        run(m_sync->connect());
+        const QList<qint64> series{1000, 2000, 4000, 8000, 16000, 30000, 30000};
+        for (qsizetype i = 0; i < series.size(); ++i) {
+            QVERIFY(waitForDelays(i + 1));
+            QCOMPARE(m_clock->singleShotDelays().last(), series[i]);
+            m_clock->advance(std::chrono::milliseconds(series[i]));
+        }
+        QVERIFY(waitForDelays(series.size() + 1));
+        // Each failure was counted once.
+        QCOMPARE(m_clock->singleShotDelays().mid(0, series.size()), series);
+    }
+
+    void connectedFrameRestartsTheSeries()
+    {
+        m_server->stop();
+        run(m_sync->connect());
+        QVERIFY(waitForDelays(1));
+        m_clock->advance(1s);
+        QVERIFY(waitForDelays(2));
+        m_clock->advance(2s);
+        QVERIFY(waitForDelays(3));
+        QCOMPARE(m_clock->singleShotDelays(), (QList<qint64>{1000, 2000, 4000}));
+        QCOMPARE(m_sync->reconnectAttempts(), 3);
+
+        // The server comes back and greets: the attempts start from zero again.
+        QVERIFY(m_server->start());
+        m_clock->advance(4s);
+        QTRY_VERIFY(m_sync->isConnected());
+        QTRY_COMPARE(m_sync->reconnectAttempts(), 0);
+
+        m_server->stop();
+        m_server->closeCurrent();
+        QVERIFY(waitForDelays(4));
+        QCOMPARE(m_clock->singleShotDelays().last(), 1000);
+        m_clock->advance(1s);
+        QVERIFY(waitForDelays(5));
+        QCOMPARE(m_clock->singleShotDelays().last(), 2000);
+    }
+
+    void noPingNoReconnectionAfterDisconnect()
+    {
+        QVERIFY(connectNow());
+        m_server->closeCurrent(); // a reconnection is now pending
+        QVERIFY(waitForDelays(1));
+        run(m_sync->disconnect());
+        m_clock->advance(120s);
+        QTest::qWait(200);
+        QCOMPARE(m_server->connectionCount(), 1);
+        QCOMPARE(pings(), 0);
+
+        // An open channel closed by disconnect() does not come back either.
+        QVERIFY(connectNow());
+        run(m_sync->disconnect());
+        QVERIFY(!m_sync->isConnected());
+        m_clock->advance(120s);
+        QTest::qWait(200);
+        QCOMPARE(m_server->connectionCount(), 2);
+        QCOMPARE(pings(), 0);
+        QCOMPARE(m_clock->pendingTimers(), 0);
+    }
+
+    void removedTokenStopsReconnection()
+    {
+        QVERIFY(connectNow());
+        run(m_storage->deleteToken()); // as a 401 answer does
+        m_server->closeCurrent();
+        QVERIFY(waitForDelays(1));
+        m_clock->advance(1s);
+        QTest::qWait(200);
+        QCOMPARE(m_server->connectionCount(), 1);
+        QCOMPARE(m_clock->pendingTimers(), 0);
+    }
+
+    void untrustedCertificateIsRefused()
+    {
+        makeSync(false);
+        run(m_sync->connect());
+        QVERIFY(waitForDelays(1)); // a failure, retried later
+        QVERIFY(!m_sync->isConnected());
+        QCOMPARE(m_server->connectionCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncService)
+#include "test_sync_service.moc"

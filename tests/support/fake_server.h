@@ -1,0 +1,163 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QString>
+#include <QTcpServer>
+#include <QUrlQuery>
+
+#include <chrono>
+#include <memory>
+
+class QSslSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+namespace karvo::test {
+
+// The scripted answer to one method and path.
+struct FakeResponse {
+    enum class Action {
+        Respond, // status, headers and body after delay
+        Drop,    // close the connection without answering
+        Hang,    // never answer, keep the connection open
+        Raw,     // write body as the whole answer (malformed HTTP), then close
+    };
+
+    int status = 200;
+    QByteArray body;
+    std::chrono::milliseconds delay{0};
+    Action action = Action::Respond;
+
+    static FakeResponse json(int status, const QByteArray &body)
+    {
+        FakeResponse r;
+        r.status = status;
+        r.body = body;
+        return r;
+    }
+    static FakeResponse withAction(Action action, const QByteArray &body = {})
+    {
+        FakeResponse r;
+        r.action = action;
+        r.body = body;
+        return r;
+    }
+};
+
+// One request as the fake server read it.
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray target; // the request target as sent, e.g. "/api/tasks?date=2025-03-14"
+    QString path;      // decoded, without the query, e.g. "/api/tasks"
+    QString query;     // the raw query, empty when there was none
+    bool hasQuery = false;
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+
+    bool hasHeader(const QByteArray &name) const { return headers.contains(name.toLower()); }
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    QUrlQuery urlQuery() const { return QUrlQuery(query); }
+    QJsonObject jsonBody() const;
+};
+
+// Paths of the test certificates (tests/data/tls): a CA and a localhost server certificate
+// signed by it.
+QString testCaFile();
+QSslConfiguration testServerSslConfiguration();
+
+// A scriptable HTTPS server on 127.0.0.1 for client tests: per method and path a status,
+// body, delay, dropped or hung connection, or a malformed answer; unscripted requests get
+// 404 {"error": "Not found"}. Every request is recorded. With stallTls set, connections are
+// accepted but the TLS handshake is never answered.
+class FakeServer : public QTcpServer {
+    Q_OBJECT
+public:
+    explicit FakeServer(QObject *parent = nullptr);
+    ~FakeServer() override;
+
+    // Listens on 127.0.0.1 at a free port.
+    bool start();
+    // "127.0.0.1:PORT", the value of the server setting.
+    QString hostSetting() const;
+
+    void on(const QByteArray &method, const QString &path, FakeResponse response);
+    void setStallTls(bool stall) { m_stallTls = stall; }
+
+    const QList<RecordedRequest> &requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+    // TCP connections accepted so far.
+    int connectionCount() const { return m_connections; }
+
+    // A port on 127.0.0.1 where nothing listens (connections are refused).
+    static quint16 unusedPort();
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    struct Conn;
+    void _onReadyRead(QSslSocket *socket);
+    void _answer(QSslSocket *socket, const RecordedRequest &req);
+
+    QHash<QString, FakeResponse> m_script; // "METHOD /path"
+    QList<RecordedRequest> m_requests;
+    QHash<QSslSocket *, QByteArray> m_buffers;
+    QSslConfiguration m_ssl;
+    bool m_stallTls = false;
+    int m_connections = 0;
+};
+
+// A secure WebSocket server on 127.0.0.1 for the live-update channel. Records the token
+// of every connection, can greet with {"event": "connected"}, refuse connections, send
+// frames and close the current connection.
+class FakeWebSocketServer : public QObject {
+    Q_OBJECT
+public:
+    explicit FakeWebSocketServer(QObject *parent = nullptr);
+    ~FakeWebSocketServer() override;
+
+    bool start();
+    void stop(); // stop listening: new connections are refused
+    QString hostSetting() const;
+
+    // Close every new connection right after the handshake.
+    void setRejectConnections(bool reject) { m_reject = reject; }
+    // Send {"event": "connected"} to every accepted connection.
+    void setGreet(bool greet) { m_greet = greet; }
+
+    // Connections accepted (handshake completed), including rejected ones.
+    int connectionCount() const { return m_accepted; }
+    // The "token" query value of each accepted connection, in order.
+    const QStringList &tokens() const { return m_tokens; }
+    // Text frames received from clients, in order.
+    const QStringList &received() const { return m_received; }
+    // The newest open connection, or null.
+    QWebSocket *current() const;
+
+    void sendText(const QString &text);
+    void sendBinary(const QByteArray &data);
+    void closeCurrent();
+
+Q_SIGNALS:
+    void clientConnected();
+
+private:
+    std::unique_ptr<QWebSocketServer> m_server;
+    QList<QPointer<QWebSocket>> m_sockets;
+    QStringList m_tokens;
+    QStringList m_received;
+    int m_accepted = 0;
+    quint16 m_port = 0;
+    bool m_reject = false;
+    bool m_greet = true;
+};
+
+} // namespace karvo::test
