@@ -1,0 +1,215 @@
+#include "providers/auth_provider.h"
+
+#include "services/api_error.h"
+#include "services/auth_service.h"
+#include "services/sync_service.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace karvo {
+namespace {
+
+// The text of a failure as the views search it.
+QString failureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError &e) {
+        return e.text();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("Unknown error");
+}
+
+} // namespace
+
+AuthProvider::AuthProvider(AuthService &auth, SyncService &sync, QObject *parent)
+    : QObject(parent), m_auth(auth), m_sync(sync)
+{
+}
+
+AuthProvider::~AuthProvider() = default;
+
+bool AuthProvider::isLoggedIn() const
+{
+    return m_auth.isLoggedIn();
+}
+
+bool AuthProvider::isAnonymous() const
+{
+    return m_auth.isAnonymous();
+}
+
+bool AuthProvider::isCredentialed() const
+{
+    const auto &user = m_auth.user();
+    return user && user->authProvider == u"credentials";
+}
+
+bool AuthProvider::isAdmin() const
+{
+    const auto &user = m_auth.user();
+    return user && user->isAdmin;
+}
+
+const std::optional<User> &AuthProvider::currentUser() const
+{
+    return m_auth.user();
+}
+
+void AuthProvider::_begin()
+{
+    m_error.reset();
+    m_isLoading = true;
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> AuthProvider::init()
+{
+    QPointer<AuthProvider> self(this);
+    m_isLoading = true;
+    Q_EMIT changed();
+    try {
+        const bool restored = co_await m_auth.restoreSession();
+        if (!self)
+            co_return;
+        if (restored)
+            co_await m_sync.connect();
+    } catch (...) {
+        // Only an unreadable cached account gets here; start without a session user.
+    }
+    if (!self)
+        co_return;
+    m_isLoading = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<bool> AuthProvider::_run(Op op, QString first, QString second)
+{
+    QPointer<AuthProvider> self(this);
+    _begin();
+    std::exception_ptr failure;
+    try {
+        switch (op) {
+        case Op::login:
+            co_await m_auth.loginWithCredentials(first, second);
+            break;
+        case Op::registration:
+            co_await m_auth.registerWithCredentials(first, second);
+            break;
+        case Op::anonymous:
+            co_await m_auth.signInAnonymous();
+            break;
+        case Op::credentials:
+            co_await m_auth.setCredentials(first, second);
+            break;
+        case Op::email:
+            co_await m_auth.setEmail(first);
+            break;
+        case Op::verify:
+            co_await m_auth.verifyEmail(first);
+            break;
+        case Op::forgot:
+            co_await m_auth.forgotPassword(first);
+            break;
+        }
+        if (!self)
+            co_return false;
+        // A new session opens the live-update channel.
+        if (op == Op::login || op == Op::registration || op == Op::anonymous)
+            co_await m_sync.connect();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    // Nothing is undone: a token stored before the failure stays.
+    if (failure)
+        m_error = failureText(failure);
+    m_isLoading = false;
+    Q_EMIT changed();
+    co_return !failure;
+}
+
+QCoro::Task<void> AuthProvider::loginWithCredentials(QString username, QString password)
+{
+    co_await _run(Op::login, std::move(username), std::move(password));
+}
+
+QCoro::Task<void> AuthProvider::registerWithCredentials(QString username, QString password)
+{
+    co_await _run(Op::registration, std::move(username), std::move(password));
+}
+
+QCoro::Task<void> AuthProvider::signInAnonymous()
+{
+    co_await _run(Op::anonymous, {}, {});
+}
+
+QCoro::Task<void> AuthProvider::setCredentials(QString username, QString password)
+{
+    co_await _run(Op::credentials, std::move(username), std::move(password));
+}
+
+QCoro::Task<bool> AuthProvider::setEmail(QString email)
+{
+    co_return co_await _run(Op::email, std::move(email), {});
+}
+
+QCoro::Task<bool> AuthProvider::verifyEmail(QString code)
+{
+    co_return co_await _run(Op::verify, std::move(code), {});
+}
+
+QCoro::Task<bool> AuthProvider::forgotPassword(QString username)
+{
+    co_return co_await _run(Op::forgot, std::move(username), {});
+}
+
+QCoro::Task<void> AuthProvider::refreshUser()
+{
+    QPointer<AuthProvider> self(this);
+    try {
+        co_await m_auth.refreshUser();
+    } catch (...) {
+        co_return;
+    }
+    if (self)
+        Q_EMIT changed();
+}
+
+QCoro::Task<void> AuthProvider::signOut()
+{
+    QPointer<AuthProvider> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await m_sync.disconnect();
+        co_await m_auth.signOut();
+    } catch (...) {
+        // Clearing the store failed: the account is forgotten in memory all the same.
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        m_error = failureText(failure);
+    Q_EMIT changed();
+}
+
+void AuthProvider::setError(std::optional<QString> text)
+{
+    m_error = std::move(text);
+    Q_EMIT changed();
+}
+
+void AuthProvider::setPendingEmailVerification(bool pending)
+{
+    m_pendingEmailVerification = pending;
+    Q_EMIT changed();
+}
+
+} // namespace karvo

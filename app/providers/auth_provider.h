@@ -1,0 +1,75 @@
+#pragma once
+
+#include "models/user.h"
+
+#include <QObject>
+#include <QString>
+#include <QCoroTask>
+
+#include <optional>
+
+namespace karvo {
+
+class AuthService;
+class SyncService;
+
+// The session as the views and the router see it: runs the AuthService operations,
+// opens the live-update channel with a new or restored session and closes it at sign-out,
+// and tells what is running and what went wrong. No operation throws: a failure's text goes
+// to error() (and a false result where there is one).
+class AuthProvider : public QObject {
+    Q_OBJECT
+public:
+    AuthProvider(AuthService &auth, SyncService &sync, QObject *parent = nullptr);
+    ~AuthProvider() override;
+
+    // True from construction until init() has finished, and while an operation runs.
+    bool isLoading() const { return m_isLoading; }
+    // The text of the last failure (for a server error it holds the HTTP status code, or
+    // "Connection"), or nullopt.
+    const std::optional<QString> &error() const { return m_error; }
+    // A code mailed to an e-mail address is awaited: keeps the login screen open although a
+    // token exists. Set and cleared by the views.
+    bool pendingEmailVerification() const { return m_pendingEmailVerification; }
+
+    bool isLoggedIn() const;
+    bool isAnonymous() const;
+    bool isCredentialed() const;
+    bool isAdmin() const;
+    const std::optional<User> &currentUser() const;
+
+    // Restores the stored session and, when there is one, opens the live-update channel.
+    QCoro::Task<void> init();
+    QCoro::Task<void> loginWithCredentials(QString username, QString password);
+    QCoro::Task<void> registerWithCredentials(QString username, QString password);
+    QCoro::Task<void> signInAnonymous();
+    QCoro::Task<void> setCredentials(QString username, QString password);
+    QCoro::Task<bool> setEmail(QString email);
+    QCoro::Task<bool> verifyEmail(QString code);
+    QCoro::Task<bool> forgotPassword(QString username);
+    // Failures are ignored: no error text and no changed().
+    QCoro::Task<void> refreshUser();
+    // Closes the channel (no reconnection) and forgets the account and the stored data.
+    QCoro::Task<void> signOut();
+
+    void setError(std::optional<QString> text);
+    void setPendingEmailVerification(bool pending);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    enum class Op { login, registration, anonymous, credentials, email, verify, forgot };
+    // Runs one AuthService operation with isLoading set and error cleared before; true on
+    // success.
+    QCoro::Task<bool> _run(Op op, QString first, QString second);
+    void _begin();
+
+    AuthService &m_auth;
+    SyncService &m_sync;
+    bool m_isLoading = true;
+    std::optional<QString> m_error;
+    bool m_pendingEmailVerification = false;
+};
+
+} // namespace karvo

@@ -1,0 +1,131 @@
+#include "providers/category_provider.h"
+
+#include "services/api_service.h"
+#include "services/sync_service.h"
+
+#include <QPointer>
+
+namespace karvo {
+namespace {
+
+qsizetype indexOfId(const QList<TaskCategory> &list, const QString &id)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+CategoryProvider::CategoryProvider(ApiService &api, SyncService &sync, QObject *parent)
+    : QObject(parent), m_api(api), m_sync(sync)
+{
+    m_sync.addListener(this, &CategoryProvider::_onWsEvent);
+}
+
+CategoryProvider::~CategoryProvider()
+{
+    dispose();
+}
+
+void CategoryProvider::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_sync.removeListener(this, &CategoryProvider::_onWsEvent);
+    disconnect(this, &CategoryProvider::changed, nullptr, nullptr);
+}
+
+QCoro::Task<void> CategoryProvider::loadCategories()
+{
+    QPointer<CategoryProvider> self(this);
+    Q_EMIT changed();
+    try {
+        QList<TaskCategory> loaded = co_await m_api.getCategories();
+        if (!self)
+            co_return;
+        m_categories = std::move(loaded);
+    } catch (...) {
+        if (!self)
+            co_return;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> CategoryProvider::createCategory(OrderedJson fields)
+{
+    QPointer<CategoryProvider> self(this);
+    try {
+        TaskCategory category = co_await m_api.createCategory(std::move(fields));
+        if (!self)
+            co_return;
+        if (indexOfId(m_categories, category.id) < 0)
+            m_categories.append(std::move(category));
+    } catch (...) {
+        co_return;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> CategoryProvider::updateCategory(QString id, OrderedJson changes)
+{
+    QPointer<CategoryProvider> self(this);
+    try {
+        TaskCategory category = co_await m_api.updateCategory(id, std::move(changes));
+        if (!self)
+            co_return;
+        const qsizetype i = indexOfId(m_categories, id);
+        if (i >= 0)
+            m_categories[i] = std::move(category);
+    } catch (...) {
+        co_return;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> CategoryProvider::deleteCategory(QString id)
+{
+    QPointer<CategoryProvider> self(this);
+    try {
+        co_await m_api.deleteCategory(id);
+    } catch (...) {
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_categories.removeIf([&id](const TaskCategory &c) { return c.id == id; });
+    Q_EMIT changed();
+}
+
+std::optional<TaskCategory> CategoryProvider::getById(const std::optional<QString> &id) const
+{
+    if (!id)
+        return std::nullopt;
+    const qsizetype i = indexOfId(m_categories, *id);
+    if (i < 0)
+        return std::nullopt;
+    return m_categories[i];
+}
+
+void CategoryProvider::_onWsEvent(const QString &event, const QJsonObject &data)
+{
+    if (event != u"category_updated")
+        return;
+    if (data.value(QStringLiteral("deleted")) == QJsonValue(true)) {
+        const QJsonValue id = data.value(QStringLiteral("id"));
+        m_categories.removeIf([&id](const TaskCategory &c) { return QJsonValue(c.id) == id; });
+    } else {
+        TaskCategory category = TaskCategory::fromJson(data);
+        const qsizetype i = indexOfId(m_categories, category.id);
+        if (i >= 0)
+            m_categories[i] = std::move(category);
+        else
+            m_categories.append(std::move(category));
+    }
+    Q_EMIT changed();
+}
+
+} // namespace karvo

@@ -1,0 +1,475 @@
+#include "providers/task_provider.h"
+
+#include "providers/recurrence.h"
+#include "services/api_service.h"
+#include "services/sync_service.h"
+#include "utils/iso_date.h"
+
+#include <QPointer>
+#include <QSet>
+
+namespace karvo {
+namespace {
+
+qsizetype indexOfId(const QList<Task> &list, const QString &id)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+bool containsId(const QList<Task> &list, const QString &id)
+{
+    return indexOfId(list, id) >= 0;
+}
+
+void removeId(QList<Task> &list, const QString &id)
+{
+    list.removeIf([&id](const Task &t) { return t.id == id; });
+}
+
+const Task *findId(const QList<Task> &list, const QString &id)
+{
+    const qsizetype i = indexOfId(list, id);
+    return i >= 0 ? &list[i] : nullptr;
+}
+
+QDateTime startOfDay(const QDate &day)
+{
+    return QDateTime(day, QTime(0, 0));
+}
+
+// A clock frozen at one moment, so that one pass over many tasks reads the time once.
+class FrozenClock final : public Clock {
+public:
+    explicit FrozenClock(QDateTime now) : m_now(std::move(now)) {}
+    QDateTime now() const override { return m_now; }
+    std::unique_ptr<ClockTimer> singleShot(std::chrono::milliseconds,
+                                           std::function<void()>) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<ClockTimer> periodic(std::chrono::milliseconds, std::function<void()>) override
+    {
+        return nullptr;
+    }
+
+private:
+    QDateTime m_now;
+};
+
+} // namespace
+
+TaskProvider::TaskProvider(ApiService &api, SyncService &sync, Clock &clock, QObject *parent)
+    : QObject(parent), m_api(api), m_sync(sync), m_clock(clock), m_selectedDate(clock.now())
+{
+    m_sync.addListener(this, &TaskProvider::_onWsEvent);
+}
+
+TaskProvider::~TaskProvider()
+{
+    dispose();
+}
+
+void TaskProvider::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_sync.removeListener(this, &TaskProvider::_onWsEvent);
+    disconnect(this, &TaskProvider::changed, nullptr, nullptr);
+}
+
+QList<Task> TaskProvider::tasks() const
+{
+    QList<Task> shown;
+    shown.reserve(m_dayTasks.size());
+    for (const Task &task : m_dayTasks)
+        shown.append(_effectiveTask(task, m_selectedDate));
+    return shown;
+}
+
+QList<Task> TaskProvider::overdueTasks() const
+{
+    const FrozenClock at(m_clock.now());
+    const QDateTime today = localMidnight(at.now().toLocalTime().date());
+    QList<Task> overdue;
+    for (const Task &task : m_allTasks) {
+        if (task.deletedAt || !task.dueDate || task.status == TaskStatus::done)
+            continue;
+        // Tasks of earlier days are overdue and later ones are not; only a task due today
+        // needs the time-of-day rule. Deciding the others here saves a local-time
+        // conversion per task on large accounts.
+        if (*task.dueDate < today)
+            overdue.append(task);
+        else if (*task.dueDate == today && task.isOverdue(at))
+            overdue.append(task);
+    }
+    return overdue;
+}
+
+Task TaskProvider::_effectiveTask(const Task &task, const QDateTime &date)
+{
+    if (task.isRecurring && task.status == TaskStatus::done && task.dueDate &&
+        localDate(date) != localDate(*task.dueDate)) {
+        return task.copyWith({.status = TaskStatus::todo, .statusRaw = QStringLiteral("todo")});
+    }
+    return task;
+}
+
+bool TaskProvider::_recurringFallsOn(const Task &task, const QDateTime &day)
+{
+    if (!task.dueDate)
+        return false;
+    return recurringFallsOn(*task.dueDate, task.recurrenceRule.value_or(QString()), day);
+}
+
+bool TaskProvider::_isOnSelectedDay(const Task &task) const
+{
+    return task.dueDate && localDate(*task.dueDate) == localDate(m_selectedDate);
+}
+
+void TaskProvider::_placeRecurring(QList<Task> &dayList, const QDateTime &dayStart) const
+{
+    QSet<QString> held;
+    held.reserve(dayList.size());
+    for (const Task &task : dayList)
+        held.insert(task.id);
+    for (const Task &task : m_allTasks) {
+        if (!task.isRecurring || !task.dueDate || task.deletedAt || held.contains(task.id))
+            continue;
+        if (_recurringFallsOn(task, dayStart)) {
+            dayList.append(task);
+            held.insert(task.id);
+        }
+    }
+}
+
+void TaskProvider::_replaceTask(const Task &task)
+{
+    const qsizetype dayIndex = indexOfId(m_dayTasks, task.id);
+    removeId(m_dayTasks, task.id);
+    // A task whose day moved away from the selected one leaves the day list.
+    if (dayIndex >= 0 && _isOnSelectedDay(task))
+        m_dayTasks.insert(dayIndex, task);
+
+    const qsizetype allIndex = indexOfId(m_allTasks, task.id);
+    removeId(m_allTasks, task.id);
+    if (allIndex >= 0)
+        m_allTasks.insert(allIndex, task);
+}
+
+void TaskProvider::selectDate(QDateTime date)
+{
+    m_selectedDate = std::move(date);
+    loadTasks();
+}
+
+QCoro::Task<void> TaskProvider::loadTasks()
+{
+    QPointer<TaskProvider> self(this);
+    const quint64 generation = ++m_dayGeneration;
+    m_isLoading = true;
+    Q_EMIT changed();
+
+    const QDate day = localDate(m_selectedDate);
+    try {
+        QList<Task> dayList = co_await m_api.getTasks(day);
+        if (!self)
+            co_return;
+        // A newer load (another day, or fresher data) owns the list and the flag now.
+        if (generation != m_dayGeneration)
+            co_return;
+        _placeRecurring(dayList, startOfDay(day));
+        m_dayTasks = std::move(dayList);
+    } catch (...) {
+        if (!self || generation != m_dayGeneration)
+            co_return;
+    }
+    m_isLoading = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> TaskProvider::loadAllTasks()
+{
+    QPointer<TaskProvider> self(this);
+    try {
+        QList<Task> all = co_await m_api.getTasks();
+        if (!self)
+            co_return;
+        m_allTasks = std::move(all);
+    } catch (...) {
+        co_return;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> TaskProvider::loadImportant()
+{
+    QPointer<TaskProvider> self(this);
+    try {
+        QList<Task> important = co_await m_api.getTasksImportant();
+        if (!self)
+            co_return;
+        m_importantTasks = std::move(important);
+    } catch (...) {
+        co_return;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> TaskProvider::loadOverdue()
+{
+    // The overdue list is computed from allTasks.
+    co_await loadAllTasks();
+}
+
+QCoro::Task<void> TaskProvider::loadTrashed()
+{
+    QPointer<TaskProvider> self(this);
+    try {
+        QList<Task> trashed = co_await m_api.getTasksTrashed();
+        if (!self)
+            co_return;
+        m_trashedTasks = std::move(trashed);
+    } catch (...) {
+        co_return;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> TaskProvider::loadCompleted()
+{
+    QPointer<TaskProvider> self(this);
+    const quint64 generation = ++m_completedGeneration;
+    m_isLoadingCompleted = true;
+    m_hasMoreCompleted = true;
+    Q_EMIT changed();
+
+    try {
+        QList<Task> page = co_await m_api.getTasksCompleted(0);
+        if (!self || generation != m_completedGeneration)
+            co_return;
+        m_hasMoreCompleted = page.size() >= kCompletedPageSize;
+        m_completedTasks = std::move(page);
+    } catch (...) {
+        if (!self || generation != m_completedGeneration)
+            co_return;
+    }
+    m_isLoadingCompleted = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> TaskProvider::loadMoreCompleted()
+{
+    if (m_isLoadingCompleted || !m_hasMoreCompleted)
+        co_return;
+    QPointer<TaskProvider> self(this);
+    const quint64 generation = m_completedGeneration;
+    m_isLoadingCompleted = true;
+    Q_EMIT changed();
+
+    try {
+        QList<Task> page = co_await m_api.getTasksCompleted(int(m_completedTasks.size()));
+        // A first-page load started meanwhile replaced the list this page continues.
+        if (!self || generation != m_completedGeneration)
+            co_return;
+        m_hasMoreCompleted = page.size() >= kCompletedPageSize;
+        m_completedTasks.append(std::move(page));
+    } catch (...) {
+        if (!self || generation != m_completedGeneration)
+            co_return;
+    }
+    m_isLoadingCompleted = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> TaskProvider::createTask(OrderedJson fields)
+{
+    QPointer<TaskProvider> self(this);
+    try {
+        const Task task = co_await m_api.createTask(std::move(fields));
+        if (!self)
+            co_return;
+        if (_isOnSelectedDay(task) && !containsId(m_dayTasks, task.id))
+            m_dayTasks.append(task);
+        if (!containsId(m_allTasks, task.id))
+            m_allTasks.append(task);
+        if (task.isImportant && !containsId(m_importantTasks, task.id))
+            m_importantTasks.append(task);
+    } catch (...) {
+        if (!self)
+            co_return;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> TaskProvider::updateTask(QString id, OrderedJson changes)
+{
+    QPointer<TaskProvider> self(this);
+    const bool reschedules = changes.contains(QStringLiteral("due_date")) ||
+                             changes.contains(QStringLiteral("time_from")) ||
+                             changes.contains(QStringLiteral("status"));
+    try {
+        const Task task = co_await m_api.updateTask(std::move(id), std::move(changes));
+        if (!self)
+            co_return;
+        _replaceTask(task);
+        if (reschedules)
+            Q_EMIT reminderCancelRequested(task.taskNumber);
+    } catch (...) {
+        if (!self)
+            co_return;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> TaskProvider::toggleComplete(QString id)
+{
+    QPointer<TaskProvider> self(this);
+    const Task *found = findId(m_dayTasks, id);
+    if (!found)
+        found = findId(m_allTasks, id);
+    if (!found)
+        found = findId(m_completedTasks, id);
+    // Un-completing moves a task to in progress, not back to to do.
+    const QString status = found && found->status == TaskStatus::done
+                               ? QStringLiteral("in_progress")
+                               : QStringLiteral("done");
+    found = nullptr; // the lists may change while the request runs
+
+    OrderedJson change = OrderedJson::object();
+    change.insert(QStringLiteral("status"), status);
+
+    try {
+        const Task task = co_await m_api.updateTask(id, std::move(change));
+        if (!self)
+            co_return;
+        _replaceTask(task);
+        if (task.status == TaskStatus::done) {
+            Q_EMIT reminderCancelRequested(task.taskNumber);
+            removeId(m_importantTasks, task.id);
+            if (!containsId(m_completedTasks, task.id))
+                m_completedTasks.prepend(task);
+        } else {
+            removeId(m_completedTasks, task.id);
+            if (task.isImportant && !containsId(m_importantTasks, task.id))
+                m_importantTasks.append(task);
+        }
+        const qsizetype allIndex = indexOfId(m_allTasks, task.id);
+        if (allIndex >= 0)
+            m_allTasks[allIndex] = task;
+        else
+            m_allTasks.append(task);
+    } catch (...) {
+        if (!self)
+            co_return;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> TaskProvider::deleteTask(QString id)
+{
+    QPointer<TaskProvider> self(this);
+    try {
+        co_await m_api.deleteTask(id);
+    } catch (...) {
+        if (self)
+            Q_EMIT changed();
+        co_return;
+    }
+    if (!self)
+        co_return;
+
+    std::optional<Task> found;
+    if (const Task *t = findId(m_dayTasks, id))
+        found = *t;
+    else if (const Task *t = findId(m_allTasks, id))
+        found = *t;
+    else if (const Task *t = findId(m_completedTasks, id))
+        found = *t;
+
+    removeId(m_dayTasks, id);
+    removeId(m_allTasks, id);
+    removeId(m_importantTasks, id);
+    removeId(m_completedTasks, id);
+    if (found)
+        m_trashedTasks.append(found->copyWith({.deletedAt = m_clock.now()}));
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> TaskProvider::restoreTask(QString id)
+{
+    QPointer<TaskProvider> self(this);
+    try {
+        Task task = co_await m_api.restoreTask(id);
+        if (!self)
+            co_return;
+        removeId(m_trashedTasks, id);
+        m_dayTasks.append(std::move(task));
+    } catch (...) {
+        if (!self)
+            co_return;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> TaskProvider::permanentDeleteTask(QString id)
+{
+    QPointer<TaskProvider> self(this);
+    try {
+        co_await m_api.permanentDeleteTask(id);
+        if (!self)
+            co_return;
+        removeId(m_trashedTasks, id);
+    } catch (...) {
+        if (!self)
+            co_return;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> TaskProvider::emptyTrash()
+{
+    QPointer<TaskProvider> self(this);
+    try {
+        co_await m_api.emptyTrash();
+        if (!self)
+            co_return;
+        m_trashedTasks.clear();
+    } catch (...) {
+        if (!self)
+            co_return;
+    }
+    Q_EMIT changed();
+}
+
+void TaskProvider::_onWsEvent(const QString &event, const QJsonObject &data)
+{
+    if (event == u"task_created") {
+        const Task task = Task::fromJson(data);
+        if (!containsId(m_dayTasks, task.id) && _isOnSelectedDay(task))
+            m_dayTasks.append(task);
+        if (task.isImportant && !containsId(m_importantTasks, task.id))
+            m_importantTasks.append(task);
+        Q_EMIT changed();
+    } else if (event == u"task_updated") {
+        const Task task = Task::fromJson(data);
+        _replaceTask(task);
+        removeId(m_importantTasks, task.id);
+        if (task.isImportant && task.status != TaskStatus::done)
+            m_importantTasks.append(task);
+        Q_EMIT changed();
+    } else if (event == u"task_deleted") {
+        const QJsonValue id = data.value(QStringLiteral("id"));
+        if (!id.isString())
+            throw ParseError::forKey(QStringLiteral("id"));
+        removeId(m_dayTasks, id.toString());
+        removeId(m_importantTasks, id.toString());
+        Q_EMIT changed();
+    }
+}
+
+} // namespace karvo

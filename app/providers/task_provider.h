@@ -1,0 +1,118 @@
+#pragma once
+
+#include "models/task.h"
+#include "utils/clock.h"
+#include "utils/ordered_json.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QCoroTask>
+
+namespace karvo {
+
+class ApiService;
+class SyncService;
+
+// Every task list the views show: the selected day (with the recurring tasks that fall on
+// it), all tasks, the important, trashed and completed ones. Applies the server's answers
+// to the user's changes and the task events of the live-update channel, then emits
+// changed(). No operation throws: server failures are discarded, and the change
+// operations still emit changed() so that views refresh from the unchanged lists.
+class TaskProvider : public QObject {
+    Q_OBJECT
+public:
+    // Tasks per page of the completed list.
+    static constexpr int kCompletedPageSize = 20;
+
+    TaskProvider(ApiService &api, SyncService &sync, Clock &clock = Clock::system(),
+                 QObject *parent = nullptr);
+    ~TaskProvider() override;
+
+    // The selected day's tasks as shown: a recurring task completed on another day shows
+    // as to do. A new list on every call.
+    QList<Task> tasks() const;
+    // The day list as stored (what toggleComplete looks at).
+    const QList<Task> &dayTasks() const { return m_dayTasks; }
+    // Overdue tasks of allTasks that are not in the trash, in list order.
+    QList<Task> overdueTasks() const;
+
+    const QList<Task> &allTasks() const { return m_allTasks; }
+    const QList<Task> &importantTasks() const { return m_importantTasks; }
+    const QList<Task> &trashedTasks() const { return m_trashedTasks; }
+    const QList<Task> &completedTasks() const { return m_completedTasks; }
+    bool isLoadingCompleted() const { return m_isLoadingCompleted; }
+    bool hasMoreCompleted() const { return m_hasMoreCompleted; }
+    bool isLoading() const { return m_isLoading; }
+    // Only its date part counts.
+    const QDateTime &selectedDate() const { return m_selectedDate; }
+
+    // Selects a day and starts loading it.
+    void selectDate(QDateTime date);
+    QCoro::Task<void> loadTasks();
+    QCoro::Task<void> loadAllTasks();
+    QCoro::Task<void> loadImportant();
+    QCoro::Task<void> loadOverdue();
+    QCoro::Task<void> loadTrashed();
+    QCoro::Task<void> loadCompleted();
+    QCoro::Task<void> loadMoreCompleted();
+
+    // fields/changes: keys of the task's JSON form.
+    QCoro::Task<void> createTask(OrderedJson fields);
+    QCoro::Task<void> updateTask(QString id, OrderedJson changes);
+    // Done → "in_progress"; anything else (or a task not held here) → "done".
+    QCoro::Task<void> toggleComplete(QString id);
+    QCoro::Task<void> deleteTask(QString id);
+    QCoro::Task<void> restoreTask(QString id);
+    QCoro::Task<void> permanentDeleteTask(QString id);
+    QCoro::Task<void> emptyTrash();
+
+    // Stops following the live-update channel and drops every listener of changed().
+    void dispose();
+
+    // How a task shows on a day: a recurring task done on another day shows as to do.
+    static Task _effectiveTask(const Task &task, const QDateTime &date);
+    // Whether a recurring task has an occurrence on the day starting at day (local midnight).
+    static bool _recurringFallsOn(const Task &task, const QDateTime &day);
+    // Appends to dayList the recurring tasks of allTasks (not trashed, not held yet) that
+    // fall on the day starting at dayStart.
+    void _placeRecurring(QList<Task> &dayList, const QDateTime &dayStart) const;
+
+    // Puts a task returned by the server into the day list and allTasks where it was.
+    void _replaceTask(const Task &task);
+    // The live-update listener. Throws ParseError for an event whose task does not decode.
+    void _onWsEvent(const QString &event, const QJsonObject &data);
+
+Q_SIGNALS:
+    void changed();
+    // The task's pending reminders no longer apply (it was completed, or its day, start
+    // time or status changed).
+    void reminderCancelRequested(int taskNumber);
+
+private:
+    bool _isOnSelectedDay(const Task &task) const;
+
+    ApiService &m_api;
+    SyncService &m_sync;
+    Clock &m_clock;
+
+    QList<Task> m_dayTasks;
+    QList<Task> m_allTasks;
+    QList<Task> m_importantTasks;
+    QList<Task> m_trashedTasks;
+    QList<Task> m_completedTasks;
+    bool m_isLoadingCompleted = false;
+    bool m_hasMoreCompleted = true;
+    bool m_isLoading = false;
+    QDateTime m_selectedDate;
+
+    // Bumped by every day load and every first-page load: an answer that arrives after a
+    // newer request was made is stale and dropped.
+    quint64 m_dayGeneration = 0;
+    quint64 m_completedGeneration = 0;
+    bool m_disposed = false;
+};
+
+} // namespace karvo

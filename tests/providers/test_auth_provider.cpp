@@ -1,0 +1,222 @@
+#include "provider_env.h"
+#include "providers/auth_provider.h"
+#include "services/auth_service.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace karvo;
+using namespace karvo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray authAnswer(const QJsonObject &user)
+{
+    return json(QJsonObject{{"token", "tok-1"}, {"user", user}});
+}
+
+} // namespace
+
+class TestAuthProvider : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProviderEnv> env;
+    std::unique_ptr<AuthService> authService;
+    std::unique_ptr<AuthProvider> auth;
+
+    bool start(const QString &host = {})
+    {
+        env = std::make_unique<ProviderEnv>();
+        if (!env->start(host))
+            return false;
+        authService = std::make_unique<AuthService>(*env->api, *env->storage);
+        auth = std::make_unique<AuthProvider>(*authService, *env->sync);
+        return true;
+    }
+    int webSocketAttempts() const { return int(env->requestsTo("GET", "/ws").size()); }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        auth.reset();
+        authService.reset();
+        env.reset();
+    }
+
+    void startsBusyWithoutUser()
+    {
+        QVERIFY(start());
+        QVERIFY(auth->isLoading());
+        QVERIFY(!auth->isLoggedIn());
+        QVERIFY(!auth->isAdmin());
+        QVERIFY(!auth->isCredentialed());
+        QVERIFY(!auth->isAnonymous());
+        QVERIFY(!auth->currentUser());
+
+        QSignalSpy changed(auth.get(), &AuthProvider::changed);
+        run(auth->init());
+        QVERIFY(!auth->isLoading());
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(env->server.requests().isEmpty()); // no token: nothing asked
+    }
+
+    void wrongPasswordKeepsTheErrorText()
+    {
+        QVERIFY(start());
+        env->reply("POST", "/api/auth/login", R"({"error":"Invalid credentials"})", 401);
+        QSignalSpy changed(auth.get(), &AuthProvider::changed);
+        run(auth->loginWithCredentials("anna", "wrong"));
+        QVERIFY(!auth->isLoading());
+        QVERIFY(auth->error());
+        QVERIFY2(auth->error()->contains("401"), qPrintable(*auth->error()));
+        QVERIFY(!auth->isLoggedIn());
+        QVERIFY(!env->storage->token());
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(webSocketAttempts(), 0);
+
+        // The next operation starts with a clean error.
+        env->reply("POST", "/api/auth/login", authAnswer(userJson("u1", "credentials")));
+        run(auth->loginWithCredentials("anna", "right"));
+        QVERIFY(!auth->error());
+    }
+
+    void unreachableServerGivesAConnectionError()
+    {
+        QVERIFY(start(QStringLiteral("127.0.0.1:%1").arg(FakeServer::unusedPort())));
+        run(auth->signInAnonymous());
+        QVERIFY(auth->error());
+        QVERIFY2(auth->error()->contains("Connection"), qPrintable(*auth->error()));
+        QVERIFY(!auth->isLoggedIn());
+    }
+
+    void loginSucceedsAlthoughTheLiveChannelCannotConnect()
+    {
+        QVERIFY(start());
+        env->reply("POST", "/api/auth/login", authAnswer(userJson("u1", "credentials", true)));
+        run(auth->loginWithCredentials("anna", "right"));
+        QVERIFY(!auth->error());
+        QVERIFY(!auth->isLoading());
+        QVERIFY(auth->isLoggedIn());
+        QVERIFY(auth->isCredentialed());
+        QVERIFY(auth->isAdmin());
+        QVERIFY(!auth->isAnonymous());
+        QCOMPARE(auth->currentUser()->id, QString("u1"));
+        // The channel was tried (the fake server has no WebSocket) and retries by itself.
+        QTRY_COMPARE(webSocketAttempts(), 1);
+        QTRY_VERIFY(env->clock.pendingTimers() > 0);
+    }
+
+    void anonymousSignInOpensTheChannel()
+    {
+        QVERIFY(start());
+        env->reply("POST", "/api/auth/anonymous", authAnswer(userJson("u2", "anonymous")));
+        run(auth->signInAnonymous());
+        QVERIFY(!auth->error());
+        QVERIFY(auth->isAnonymous());
+        QVERIFY(!auth->isCredentialed());
+        QTRY_COMPARE(webSocketAttempts(), 1);
+        QVERIFY(env->requestsTo("GET", "/ws")[0].urlQuery().queryItemValue("token") == "tok-1");
+    }
+
+    void verifyEmailReportsAndClears()
+    {
+        QVERIFY(start());
+        env->reply("POST", "/api/profile/verify-email", R"({"error":"Invalid code"})", 400);
+        QVERIFY(!run(auth->verifyEmail("000000")));
+        QVERIFY(auth->error() && auth->error()->contains("400"));
+        QVERIFY(!auth->isLoading());
+
+        env->reply("POST", "/api/profile/verify-email", json(userJson("u1", "credentials")));
+        QVERIFY(run(auth->verifyEmail("123456")));
+        QVERIFY(!auth->error());
+        QCOMPARE(auth->currentUser()->id, QString("u1"));
+    }
+
+    void setEmailAndForgotPasswordResults()
+    {
+        QVERIFY(start());
+        env->reply("POST", "/api/profile/set-email", "{}");
+        env->reply("POST", "/api/auth/forgot-password", "{}", 404);
+        QVERIFY(run(auth->setEmail("a@example.com")));
+        QVERIFY(!auth->error());
+        QVERIFY(!run(auth->forgotPassword("nobody")));
+        QVERIFY(auth->error()->contains("404"));
+    }
+
+    void setCredentialsDoesNotTouchTheChannel()
+    {
+        QVERIFY(start());
+        env->reply("POST", "/api/auth/set-credentials", json(userJson("u1", "credentials")));
+        run(auth->setCredentials("anna", "secret1"));
+        QVERIFY(!auth->error());
+        QVERIFY(auth->isCredentialed());
+        QTest::qWait(50);
+        QCOMPARE(webSocketAttempts(), 0);
+    }
+
+    void refreshFailureIsSilent()
+    {
+        QVERIFY(start());
+        env->reply("GET", "/api/auth/me", "{}", 500);
+        QSignalSpy changed(auth.get(), &AuthProvider::changed);
+        run(auth->refreshUser());
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(!auth->error());
+
+        env->reply("GET", "/api/auth/me", json(userJson("u1", "anonymous")));
+        run(auth->refreshUser());
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(auth->isAnonymous());
+    }
+
+    void signOutClearsTheSessionAndClosesTheChannel()
+    {
+        QVERIFY(start());
+        env->reply("POST", "/api/auth/login", authAnswer(userJson("u1", "credentials")));
+        run(auth->loginWithCredentials("anna", "right"));
+        QTRY_COMPARE(webSocketAttempts(), 1);
+        QSignalSpy changed(auth.get(), &AuthProvider::changed);
+
+        run(auth->signOut());
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!auth->isLoggedIn());
+        QVERIFY(!auth->currentUser());
+        QVERIFY(!env->storage->token());
+        QVERIFY(!env->storage->cachedUser());
+        QVERIFY(!env->sync->isConnected());
+        // No reconnection afterwards.
+        env->clock.advance(120s);
+        QTest::qWait(50);
+        QCOMPARE(webSocketAttempts(), 1);
+    }
+
+    void offlineStartUsesTheCachedAccount()
+    {
+        QVERIFY(start(QStringLiteral("127.0.0.1:%1").arg(FakeServer::unusedPort())));
+        run(env->storage->saveToken("tok-1"));
+        run(env->storage->saveUser(User::fromJson(userJson("u1", "credentials")).toVariantMap()));
+        run(auth->init());
+        QVERIFY(!auth->isLoading());
+        QVERIFY(auth->isLoggedIn());
+        QVERIFY(!auth->error());
+        QCOMPARE(auth->currentUser()->id, QString("u1"));
+        QVERIFY(auth->isCredentialed());
+    }
+
+    void viewFlags()
+    {
+        QVERIFY(start());
+        QSignalSpy changed(auth.get(), &AuthProvider::changed);
+        auth->setPendingEmailVerification(true);
+        auth->setError(QString("boom"));
+        QVERIFY(auth->pendingEmailVerification());
+        QCOMPARE(*auth->error(), QString("boom"));
+        auth->setError(std::nullopt);
+        QVERIFY(!auth->error());
+        QCOMPARE(changed.size(), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAuthProvider)
+#include "test_auth_provider.moc"

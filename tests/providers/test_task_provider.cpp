@@ -1,0 +1,674 @@
+#include "provider_env.h"
+#include "providers/task_provider.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace karvo;
+using namespace karvo::test;
+
+namespace {
+
+QStringList ids(const QList<Task> &tasks)
+{
+    QStringList out;
+    for (const Task &t : tasks)
+        out << t.id;
+    return out;
+}
+
+QDateTime day(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0));
+}
+
+Task recurring(const QString &rule, const QString &due)
+{
+    return Task::fromJson(taskJson("r", due, {{"is_recurring", true}, {"recurrence_rule", rule}}));
+}
+
+} // namespace
+
+class TestTaskProvider : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProviderEnv> env;
+    std::unique_ptr<TaskProvider> provider;
+
+    void loadAll(std::initializer_list<QJsonObject> tasks)
+    {
+        env->reply("GET", "/api/tasks", json(tasks));
+        run(provider->loadAllTasks());
+    }
+    // Selects a day whose server answer is tasks and waits for the load to end.
+    void showDay(const QDateTime &date, std::initializer_list<QJsonObject> tasks)
+    {
+        env->reply("GET", "/api/tasks", json(tasks));
+        provider->selectDate(date);
+        QTRY_VERIFY(!provider->isLoading());
+    }
+    void loadImportant(std::initializer_list<QJsonObject> tasks)
+    {
+        env->reply("GET", "/api/tasks/important", json(tasks));
+        run(provider->loadImportant());
+    }
+    void loadCompleted(std::initializer_list<QJsonObject> tasks)
+    {
+        env->reply("GET", "/api/tasks/completed", json(tasks));
+        run(provider->loadCompleted());
+    }
+    void loadTrashed(std::initializer_list<QJsonObject> tasks)
+    {
+        env->reply("GET", "/api/tasks/trashed", json(tasks));
+        run(provider->loadTrashed());
+    }
+    // Every list, for comparing before and after a call.
+    QList<QStringList> snapshot() const
+    {
+        return {ids(provider->dayTasks()), ids(provider->allTasks()),
+                ids(provider->importantTasks()), ids(provider->trashedTasks()),
+                ids(provider->completedTasks())};
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        env = std::make_unique<ProviderEnv>();
+        QVERIFY(env->start());
+        provider = std::make_unique<TaskProvider>(*env->api, *env->sync, env->clock);
+    }
+    void cleanup()
+    {
+        provider.reset();
+        env.reset();
+    }
+
+    void recurringFallsOn_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QDateTime>("day");
+        QTest::addColumn<bool>("falls");
+
+        QTest::newRow("daily, day before due") << "daily"
+                                               << "2025-03-10" << day(2025, 3, 9) << false;
+        QTest::newRow("daily, due day") << "daily"
+                                        << "2025-03-10" << day(2025, 3, 10) << true;
+        QTest::newRow("daily, next day") << "daily"
+                                         << "2025-03-10" << day(2025, 3, 11) << true;
+        QTest::newRow("daily, two days on") << "daily"
+                                            << "2025-03-10" << day(2025, 3, 12) << true;
+        QTest::newRow("weekly, one week on") << "weekly"
+                                             << "2025-03-03" << day(2025, 3, 10) << true;
+        QTest::newRow("weekly, two weeks on") << "weekly"
+                                              << "2025-03-03" << day(2025, 3, 17) << true;
+        QTest::newRow("weekly, three weeks on") << "weekly"
+                                                << "2025-03-03" << day(2025, 3, 24) << true;
+        QTest::newRow("weekly, Monday a year on") << "weekly"
+                                                  << "2025-03-03" << day(2026, 3, 2) << true;
+        QTest::newRow("weekly, Tuesday") << "weekly"
+                                         << "2025-03-03" << day(2025, 3, 11) << false;
+        QTest::newRow("weekly, Monday before due") << "weekly"
+                                                   << "2025-03-03" << day(2025, 2, 24) << false;
+        QTest::newRow("weekly, across the DST change") << "weekly"
+                                                       << "2025-03-24" << day(2025, 3, 31) << true;
+        QTest::newRow("monthly, 31st in February") << "monthly"
+                                                   << "2025-01-31" << day(2025, 2, 28) << false;
+        QTest::newRow("monthly, 31 March") << "monthly"
+                                           << "2025-01-31" << day(2025, 3, 31) << true;
+        QTest::newRow("monthly, 30 April") << "monthly"
+                                           << "2025-01-31" << day(2025, 4, 30) << false;
+        QTest::newRow("monthly, 30 March") << "monthly"
+                                           << "2025-01-31" << day(2025, 3, 30) << false;
+        QTest::newRow("yearly, due day") << "yearly"
+                                         << "2024-02-29" << day(2024, 2, 29) << true;
+        QTest::newRow("yearly, 28 Feb 2025") << "yearly"
+                                             << "2024-02-29" << day(2025, 2, 28) << false;
+        QTest::newRow("yearly, 1 Mar 2025") << "yearly"
+                                            << "2024-02-29" << day(2025, 3, 1) << false;
+        QTest::newRow("yearly, 29 Feb 2028") << "yearly"
+                                             << "2024-02-29" << day(2028, 2, 29) << true;
+        QTest::newRow("yearly, same day a year before")
+            << "yearly"
+            << "2024-02-29" << day(2020, 2, 29) << false;
+        QTest::newRow("unknown rule") << "hourly"
+                                      << "2025-03-10" << day(2025, 3, 11) << false;
+        QTest::newRow("rule in other case") << "Daily"
+                                            << "2025-03-10" << day(2025, 3, 11) << false;
+    }
+    void recurringFallsOn()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QString, due);
+        QFETCH(QDateTime, day);
+        QFETCH(bool, falls);
+        QCOMPARE(TaskProvider::_recurringFallsOn(recurring(rule, due), day), falls);
+    }
+
+    void recurringWithoutRuleNeverFalls()
+    {
+        const Task task = Task::fromJson(taskJson("r", "2025-03-10", {{"is_recurring", true}}));
+        QVERIFY(!TaskProvider::_recurringFallsOn(task, day(2025, 3, 10)));
+    }
+
+    void loadTasksPlacesRecurringTasksAfterTheServersDay()
+    {
+        loadAll(
+            {taskJson("d", "2025-03-10", {{"is_recurring", true}, {"recurrence_rule", "daily"}}),
+             taskJson("w", "2025-03-05", {{"is_recurring", true}, {"recurrence_rule", "weekly"}}),
+             taskJson("plain", "2025-03-10"),
+             taskJson("trashed", "2025-03-10",
+                      {{"is_recurring", true},
+                       {"recurrence_rule", "daily"},
+                       {"deleted_at", "2025-03-11T10:00:00.000Z"}}),
+             taskJson("dup", "2025-03-10", {{"is_recurring", true}, {"recurrence_rule", "daily"}}),
+             taskJson("undated", QJsonValue::Null,
+                      {{"is_recurring", true}, {"recurrence_rule", "daily"}})});
+        env->server.clearRequests();
+
+        showDay(day(2025, 3, 12), {taskJson("s1", "2025-03-12"), taskJson("dup", "2025-03-12")});
+
+        QCOMPARE(ids(provider->dayTasks()), (QStringList{"s1", "dup", "d", "w"}));
+        const auto requests = env->requestsTo("GET", "/api/tasks");
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].urlQuery().queryItemValue("date"), QString("2025-03-12"));
+    }
+
+    void recurringTaskShowsDoneOnlyOnItsDueDay()
+    {
+        const QJsonObject done =
+            taskJson("d", "2025-03-10",
+                     {{"is_recurring", true}, {"recurrence_rule", "daily"}, {"status", "done"}});
+        loadAll({done});
+
+        showDay(day(2025, 3, 12), {});
+        QCOMPARE(provider->tasks().size(), 1);
+        QCOMPARE(provider->tasks()[0].status, TaskStatus::todo);
+        QCOMPARE(provider->tasks()[0].statusRaw, QString("todo"));
+        QCOMPARE(provider->dayTasks()[0].status, TaskStatus::done); // stored as the server has it
+
+        showDay(day(2025, 3, 10), {done});
+        QCOMPARE(provider->tasks().size(), 1);
+        QCOMPARE(provider->tasks()[0].status, TaskStatus::done);
+    }
+
+    void failedDayLoadKeepsThePreviousDay()
+    {
+        showDay(day(2025, 3, 12), {taskJson("a", "2025-03-12")});
+        QSignalSpy changed(provider.get(), &TaskProvider::changed);
+        env->reply("GET", "/api/tasks", R"({"error":"boom"})", 500);
+        run(provider->loadTasks());
+        QCOMPARE(ids(provider->dayTasks()), QStringList{"a"});
+        QVERIFY(!provider->isLoading());
+        QCOMPARE(changed.size(), 2);
+    }
+
+    void staleDayAnswerIsDropped()
+    {
+        // The answer for 10 March arrives after the one for 11 March was applied.
+        FakeResponse slow = FakeResponse::json(200, json({taskJson("old", "2025-03-10")}));
+        slow.delay = std::chrono::milliseconds(400);
+        env->server.on("GET", "/api/tasks", slow);
+        provider->selectDate(day(2025, 3, 10));
+        QTRY_COMPARE(env->server.requests().size(), 1);
+        env->reply("GET", "/api/tasks", json({taskJson("new", "2025-03-11")}));
+        provider->selectDate(day(2025, 3, 11));
+        QTRY_VERIFY(!provider->isLoading());
+        QCOMPARE(ids(provider->dayTasks()), QStringList{"new"});
+        QTest::qWait(600);
+        QCOMPARE(ids(provider->dayTasks()), QStringList{"new"});
+        QVERIFY(!provider->isLoading());
+    }
+
+    void toggleCompleteSendsStatus_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("sent");
+
+        QTest::newRow("done in the day list") << "day"
+                                              << "done"
+                                              << "in_progress";
+        QTest::newRow("to do in the day list") << "day"
+                                               << "todo"
+                                               << "done";
+        QTest::newRow("in progress in allTasks") << "all"
+                                                 << "in_progress"
+                                                 << "done";
+        QTest::newRow("done, only in completedTasks") << "completed"
+                                                      << "done"
+                                                      << "in_progress";
+        QTest::newRow("custom column") << "day"
+                                       << "review"
+                                       << "done";
+        QTest::newRow("not held anywhere") << "none"
+                                           << "done"
+                                           << "done";
+    }
+    void toggleCompleteSendsStatus()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, status);
+        QFETCH(QString, sent);
+
+        const QJsonObject task = taskJson("t", "2025-03-12", {{"status", status}});
+        if (held == "day")
+            showDay(day(2025, 3, 12), {task});
+        else if (held == "all")
+            loadAll({task});
+        else if (held == "completed")
+            loadCompleted({task});
+        env->server.clearRequests();
+        env->reply("PUT", "/api/tasks/t", json(withFields(task, {{"status", sent}})));
+
+        run(provider->toggleComplete("t"));
+
+        const auto requests = env->requestsTo("PUT", "/api/tasks/t");
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].body, QByteArray(R"({"status":")" + sent.toUtf8() + R"("})"));
+    }
+
+    void completingMovesTheTaskToCompleted()
+    {
+        const QJsonObject task = taskJson("t", "2025-03-12", {{"is_important", true}});
+        showDay(day(2025, 3, 12), {taskJson("a", "2025-03-12"), task});
+        loadAll({task, taskJson("b", "2025-03-01")});
+        loadImportant({task});
+        loadCompleted({taskJson("c", "2025-03-01", {{"status", "done"}})});
+        const QJsonObject done = withFields(task, {{"status", "done"}});
+        env->reply("PUT", "/api/tasks/t", json(done));
+        QSignalSpy cancelled(provider.get(), &TaskProvider::reminderCancelRequested);
+        QSignalSpy changed(provider.get(), &TaskProvider::changed);
+
+        run(provider->toggleComplete("t"));
+
+        QCOMPARE(cancelled.size(), 1);
+        QCOMPARE(cancelled[0][0].toInt(), done["task_number"].toInt());
+        QCOMPARE(ids(provider->importantTasks()), QStringList());
+        QCOMPARE(ids(provider->completedTasks()), (QStringList{"t", "c"}));
+        QCOMPARE(ids(provider->dayTasks()), (QStringList{"a", "t"}));
+        QCOMPARE(provider->dayTasks()[1].status, TaskStatus::done);
+        QCOMPARE(ids(provider->allTasks()), (QStringList{"t", "b"}));
+        QCOMPARE(provider->allTasks()[0].status, TaskStatus::done);
+        QCOMPARE(changed.size(), 1);
+    }
+
+    void uncompletingMovesTheTaskBack()
+    {
+        const QJsonObject done =
+            taskJson("t", "2025-03-01", {{"status", "done"}, {"is_important", true}});
+        loadCompleted({taskJson("c", "2025-03-01", {{"status", "done"}}), done});
+        env->reply("PUT", "/api/tasks/t", json(withFields(done, {{"status", "in_progress"}})));
+        QSignalSpy cancelled(provider.get(), &TaskProvider::reminderCancelRequested);
+
+        run(provider->toggleComplete("t"));
+
+        QCOMPARE(cancelled.size(), 0);
+        QCOMPARE(ids(provider->completedTasks()), QStringList{"c"});
+        QCOMPARE(ids(provider->importantTasks()), QStringList{"t"});
+        // Not held in allTasks before: appended.
+        QCOMPARE(ids(provider->allTasks()), QStringList{"t"});
+        QCOMPARE(provider->allTasks()[0].status, TaskStatus::inProgress);
+        QVERIFY(provider->dayTasks().isEmpty());
+    }
+
+    void createTaskAddsToTheMatchingLists_data()
+    {
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<bool>("important");
+        QTest::addColumn<QStringList>("day");
+        QTest::addColumn<QStringList>("all");
+        QTest::addColumn<QStringList>("importantIds");
+
+        QTest::newRow("selected day, important") << "2025-03-12" << true << QStringList{"a", "n"}
+                                                 << QStringList{"a", "n"} << QStringList{"n"};
+        QTest::newRow("other day")
+            << "2025-03-13" << false << QStringList{"a"} << QStringList{"a", "n"} << QStringList{};
+    }
+    void createTaskAddsToTheMatchingLists()
+    {
+        QFETCH(QString, due);
+        QFETCH(bool, important);
+        QFETCH(QStringList, day);
+        QFETCH(QStringList, all);
+        QFETCH(QStringList, importantIds);
+
+        const QJsonObject existing = taskJson("a", "2025-03-12");
+        showDay(::day(2025, 3, 12), {existing});
+        loadAll({existing});
+        env->reply("POST", "/api/tasks", json(taskJson("n", due, {{"is_important", important}})));
+        QSignalSpy changed(provider.get(), &TaskProvider::changed);
+
+        OrderedJson fields = OrderedJson::object();
+        fields.insert("title", "New");
+        fields.insert("due_date", due);
+        run(provider->createTask(fields));
+
+        QCOMPARE(ids(provider->dayTasks()), day);
+        QCOMPARE(ids(provider->allTasks()), all);
+        QCOMPARE(ids(provider->importantTasks()), importantIds);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(env->requestsTo("POST", "/api/tasks")[0].body,
+                 QByteArray(R"({"title":"New","due_date":")" + due.toUtf8() + R"("})"));
+
+        // The same task answered again (an event got there first) is not added twice.
+        run(provider->createTask(fields));
+        QCOMPARE(ids(provider->dayTasks()), day);
+        QCOMPARE(ids(provider->allTasks()), all);
+        QCOMPARE(ids(provider->importantTasks()), importantIds);
+    }
+
+    void updateTaskReplacesInPlace()
+    {
+        const QJsonObject t = taskJson("t", "2025-03-12", {{"is_important", true}});
+        showDay(day(2025, 3, 12), {taskJson("a", "2025-03-12"), t, taskJson("b", "2025-03-12")});
+        loadAll({taskJson("x", "2025-03-01"), t, taskJson("y", "2025-03-01")});
+        loadImportant({t});
+
+        env->reply("PUT", "/api/tasks/t", json(withFields(t, {{"title", "Renamed"}})));
+        OrderedJson changes = OrderedJson::object();
+        changes.insert("title", "Renamed");
+        run(provider->updateTask("t", changes));
+        QCOMPARE(ids(provider->dayTasks()), (QStringList{"a", "t", "b"}));
+        QCOMPARE(provider->dayTasks()[1].title, QString("Renamed"));
+        QCOMPARE(ids(provider->allTasks()), (QStringList{"x", "t", "y"}));
+        QCOMPARE(provider->allTasks()[1].title, QString("Renamed"));
+        // The important list is not touched by an update.
+        QCOMPARE(provider->importantTasks()[0].title, QString("Task t"));
+
+        // Moved to another day: it leaves the day list and keeps its place in allTasks.
+        env->reply("PUT", "/api/tasks/t", json(withFields(t, {{"due_date", "2025-03-20"}})));
+        OrderedJson move = OrderedJson::object();
+        move.insert("due_date", "2025-03-20");
+        run(provider->updateTask("t", move));
+        QCOMPARE(ids(provider->dayTasks()), (QStringList{"a", "b"}));
+        QCOMPARE(ids(provider->allTasks()), (QStringList{"x", "t", "y"}));
+    }
+
+    void updateTaskCancelsRemindersForTimingChanges_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("cancels");
+        QTest::newRow("title") << "title" << false;
+        QTest::newRow("is_important") << "is_important" << false;
+        QTest::newRow("due_date") << "due_date" << true;
+        QTest::newRow("time_from") << "time_from" << true;
+        QTest::newRow("status") << "status" << true;
+    }
+    void updateTaskCancelsRemindersForTimingChanges()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, cancels);
+        const QJsonObject t = taskJson("t", "2025-03-12");
+        env->reply("PUT", "/api/tasks/t", json(t));
+        QSignalSpy cancelled(provider.get(), &TaskProvider::reminderCancelRequested);
+        OrderedJson changes = OrderedJson::object();
+        changes.insert(key, "x");
+        run(provider->updateTask("t", changes));
+        QCOMPARE(cancelled.size(), cancels ? 1 : 0);
+        if (cancels)
+            QCOMPARE(cancelled[0][0].toInt(), t["task_number"].toInt());
+    }
+
+    void deleteTaskMovesTheTaskToTheTrash()
+    {
+        const QJsonObject t =
+            taskJson("t", "2025-03-12", {{"is_important", true}, {"title", "Kept title"}});
+        showDay(day(2025, 3, 12), {t, taskJson("a", "2025-03-12")});
+        loadAll({t});
+        loadImportant({t});
+        loadCompleted({t});
+        loadTrashed({taskJson("old", "2025-03-01", {{"deleted_at", "2025-03-02T10:00:00.000Z"}})});
+        env->reply("DELETE", "/api/tasks/t", "");
+
+        run(provider->deleteTask("t"));
+
+        QCOMPARE(ids(provider->dayTasks()), QStringList{"a"});
+        QVERIFY(provider->allTasks().isEmpty());
+        QVERIFY(provider->importantTasks().isEmpty());
+        QVERIFY(provider->completedTasks().isEmpty());
+        QCOMPARE(ids(provider->trashedTasks()), (QStringList{"old", "t"}));
+        const Task &trashed = provider->trashedTasks()[1];
+        QCOMPARE(trashed.deletedAt, std::optional<QDateTime>(env->clock.now()));
+        QCOMPARE(trashed.title, QString("Kept title"));
+    }
+
+    void restoreTaskAppendsToTheDayWhateverItsDate()
+    {
+        showDay(day(2025, 3, 12), {taskJson("a", "2025-03-12")});
+        loadAll({taskJson("a", "2025-03-12")});
+        const QJsonObject t =
+            taskJson("t", "2025-02-01", {{"deleted_at", "2025-03-02T10:00:00.000Z"}});
+        loadTrashed({t, taskJson("u", "2025-02-01")});
+        env->reply("POST", "/api/tasks/t/restore",
+                   json(withFields(t, {{"deleted_at", QJsonValue::Null}})));
+
+        run(provider->restoreTask("t"));
+
+        QCOMPARE(ids(provider->trashedTasks()), QStringList{"u"});
+        QCOMPARE(ids(provider->dayTasks()), (QStringList{"a", "t"}));
+        QCOMPARE(ids(provider->allTasks()), QStringList{"a"});
+    }
+
+    void permanentDeleteAndEmptyTrash()
+    {
+        loadTrashed({taskJson("t", "2025-03-01"), taskJson("u", "2025-03-01")});
+        env->reply("DELETE", "/api/tasks/t/permanent", "");
+        run(provider->permanentDeleteTask("t"));
+        QCOMPARE(ids(provider->trashedTasks()), QStringList{"u"});
+
+        env->reply("DELETE", "/api/tasks/trash/empty", "");
+        run(provider->emptyTrash());
+        QVERIFY(provider->trashedTasks().isEmpty());
+    }
+
+    void failedChangeLeavesListsAndNotifies_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("unreachable");
+        QTest::newRow("create, server error") << "create" << false;
+        QTest::newRow("create, connection lost") << "create" << true;
+        QTest::newRow("update") << "update" << false;
+        QTest::newRow("toggle") << "toggle" << false;
+        QTest::newRow("toggle, connection lost") << "toggle" << true;
+        QTest::newRow("delete") << "delete" << false;
+        QTest::newRow("restore") << "restore" << false;
+        QTest::newRow("permanent delete") << "permanent" << false;
+        QTest::newRow("empty trash") << "empty" << false;
+    }
+    void failedChangeLeavesListsAndNotifies()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, unreachable);
+
+        const QJsonObject t = taskJson("t", "2025-03-12", {{"is_important", true}});
+        showDay(day(2025, 3, 12), {t});
+        loadAll({t});
+        loadImportant({t});
+        loadCompleted({taskJson("c", "2025-03-01", {{"status", "done"}})});
+        loadTrashed({taskJson("g", "2025-03-01")});
+        const QList<QStringList> before = snapshot();
+
+        const FakeResponse failure = unreachable
+                                         ? FakeResponse::withAction(FakeResponse::Action::Drop)
+                                         : FakeResponse::json(500, R"({"error":"boom"})");
+        for (const QByteArray method : {"POST", "PUT", "DELETE"}) {
+            for (const char *path :
+                 {"/api/tasks", "/api/tasks/t", "/api/tasks/g/restore", "/api/tasks/g/permanent",
+                  "/api/tasks/trash/empty", "/api/tasks/g"})
+                env->server.on(method, path, failure);
+        }
+        QSignalSpy changed(provider.get(), &TaskProvider::changed);
+        QSignalSpy cancelled(provider.get(), &TaskProvider::reminderCancelRequested);
+
+        OrderedJson fields = OrderedJson::object();
+        fields.insert("title", "x");
+        fields.insert("due_date", "2025-03-12");
+        fields.insert("status", "done");
+        if (operation == "create")
+            run(provider->createTask(fields));
+        else if (operation == "update")
+            run(provider->updateTask("t", fields));
+        else if (operation == "toggle")
+            run(provider->toggleComplete("t"));
+        else if (operation == "delete")
+            run(provider->deleteTask("t"));
+        else if (operation == "restore")
+            run(provider->restoreTask("g"));
+        else if (operation == "permanent")
+            run(provider->permanentDeleteTask("g"));
+        else if (operation == "empty")
+            run(provider->emptyTrash());
+
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(cancelled.size(), 0);
+    }
+
+    void failedListLoadsChangeNothingAndStayQuiet()
+    {
+        loadAll({taskJson("a", "2025-03-01")});
+        loadImportant({taskJson("a", "2025-03-01")});
+        loadTrashed({taskJson("g", "2025-03-01")});
+        QSignalSpy changed(provider.get(), &TaskProvider::changed);
+        env->reply("GET", "/api/tasks", "{}", 500);
+        env->reply("GET", "/api/tasks/important", "[{\"id\":1}]"); // not a task
+        env->reply("GET", "/api/tasks/trashed", "{}", 401);
+        run(provider->loadAllTasks());
+        run(provider->loadOverdue());
+        run(provider->loadImportant());
+        run(provider->loadTrashed());
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(ids(provider->allTasks()), QStringList{"a"});
+        QCOMPARE(ids(provider->importantTasks()), QStringList{"a"});
+        QCOMPARE(ids(provider->trashedTasks()), QStringList{"g"});
+    }
+
+    void completedTasksLoadInPages()
+    {
+        QJsonArray page;
+        for (int i = 0; i < 20; ++i)
+            page.append(taskJson(QString("c%1").arg(i), "2025-03-01", {{"status", "done"}}));
+        env->reply("GET", "/api/tasks/completed", QJsonDocument(page).toJson());
+        QSignalSpy changed(provider.get(), &TaskProvider::changed);
+        run(provider->loadCompleted());
+        QCOMPARE(provider->completedTasks().size(), 20);
+        QVERIFY(provider->hasMoreCompleted());
+        QVERIFY(!provider->isLoadingCompleted());
+        QCOMPARE(changed.size(), 2);
+
+        QJsonArray last;
+        for (int i = 20; i < 27; ++i)
+            last.append(taskJson(QString("c%1").arg(i), "2025-03-01", {{"status", "done"}}));
+        env->reply("GET", "/api/tasks/completed", QJsonDocument(last).toJson());
+        run(provider->loadMoreCompleted());
+        QCOMPARE(provider->completedTasks().size(), 27);
+        QCOMPARE(provider->completedTasks().last().id, QString("c26"));
+        QVERIFY(!provider->hasMoreCompleted());
+
+        const auto requests = env->requestsTo("GET", "/api/tasks/completed");
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[0].urlQuery().queryItemValue("offset"), QString("0"));
+        QCOMPARE(requests[1].urlQuery().queryItemValue("offset"), QString("20"));
+        QCOMPARE(requests[1].urlQuery().queryItemValue("limit"), QString("20"));
+
+        // No more pages: further calls ask nothing.
+        run(provider->loadMoreCompleted());
+        QCOMPARE(env->requestsTo("GET", "/api/tasks/completed").size(), 2);
+
+        // A failed first page keeps the list; the flag stays as set when the load began.
+        env->reply("GET", "/api/tasks/completed", "{}", 500);
+        run(provider->loadCompleted());
+        QCOMPARE(provider->completedTasks().size(), 27);
+        QVERIFY(provider->hasMoreCompleted());
+        QVERIFY(!provider->isLoadingCompleted());
+    }
+
+    void loadMoreCompletedDoesNotOverlap()
+    {
+        FakeResponse slow = FakeResponse::json(200, json({taskJson("c", "2025-03-01")}));
+        slow.delay = std::chrono::milliseconds(200);
+        env->server.on("GET", "/api/tasks/completed", slow);
+        auto first = provider->loadMoreCompleted();
+        QVERIFY(provider->isLoadingCompleted());
+        run(provider->loadMoreCompleted()); // returns at once
+        run(std::move(first));
+        QCOMPARE(env->requestsTo("GET", "/api/tasks/completed").size(), 1);
+        QCOMPARE(ids(provider->completedTasks()), QStringList{"c"});
+    }
+
+    void liveEvents()
+    {
+        showDay(day(2025, 3, 12), {taskJson("a", "2025-03-12"), taskJson("b", "2025-03-12")});
+        loadAll({taskJson("a", "2025-03-12"), taskJson("b", "2025-03-12")});
+        loadCompleted({taskJson("b", "2025-03-12", {{"status", "done"}})});
+        QSignalSpy changed(provider.get(), &TaskProvider::changed);
+
+        // Another day: only the important list takes it; allTasks never does.
+        provider->_onWsEvent("task_created", taskJson("n", "2025-03-13", {{"is_important", true}}));
+        QCOMPARE(ids(provider->dayTasks()), (QStringList{"a", "b"}));
+        QCOMPARE(ids(provider->importantTasks()), QStringList{"n"});
+        QCOMPARE(ids(provider->allTasks()), (QStringList{"a", "b"}));
+        // The selected day, twice: one copy.
+        provider->_onWsEvent("task_created", taskJson("m", "2025-03-12"));
+        provider->_onWsEvent("task_created", taskJson("m", "2025-03-12"));
+        QCOMPARE(ids(provider->dayTasks()), (QStringList{"a", "b", "m"}));
+        QCOMPARE(changed.size(), 3);
+
+        // Updated to done: replaced in place, leaves the important list.
+        provider->_onWsEvent(
+            "task_updated",
+            taskJson("a", "2025-03-12", {{"status", "done"}, {"is_important", true}}));
+        QCOMPARE(ids(provider->dayTasks()), (QStringList{"a", "b", "m"}));
+        QCOMPARE(provider->dayTasks()[0].status, TaskStatus::done);
+        QCOMPARE(provider->allTasks()[0].status, TaskStatus::done);
+        QCOMPARE(ids(provider->importantTasks()), QStringList{"n"});
+        // Updated, important and open: moves to the end of the important list.
+        provider->_onWsEvent("task_updated", taskJson("b", "2025-03-12", {{"is_important", true}}));
+        QCOMPARE(ids(provider->importantTasks()), (QStringList{"n", "b"}));
+
+        provider->_onWsEvent("task_deleted", {{"id", "b"}});
+        QCOMPARE(ids(provider->dayTasks()), (QStringList{"a", "m"}));
+        QCOMPARE(ids(provider->importantTasks()), QStringList{"n"});
+        QCOMPARE(ids(provider->allTasks()), (QStringList{"a", "b"}));
+        QCOMPARE(ids(provider->completedTasks()), QStringList{"b"});
+        QCOMPARE(changed.size(), 6);
+
+        provider->_onWsEvent("note_created", {{"id", "x"}});
+        provider->_onWsEvent("new_suggestion", {});
+        QCOMPARE(changed.size(), 6);
+
+        // A task that does not decode ends the event's handling with an error.
+        QVERIFY_THROWS_EXCEPTION(ParseError, provider->_onWsEvent("task_created", {{"id", "z"}}));
+        QVERIFY_THROWS_EXCEPTION(ParseError, provider->_onWsEvent("task_deleted", {}));
+        QCOMPARE(changed.size(), 6);
+    }
+
+    void overdueTasksSkipTrashedAndDone()
+    {
+        // The clock stands at 12 March 2025, 09:00.
+        loadAll({taskJson("late", "2025-03-11", {{"status", "in_progress"}}),
+                 taskJson("done", "2025-03-11", {{"status", "done"}}),
+                 taskJson("trashed", "2025-03-11", {{"deleted_at", "2025-03-11T12:00:00.000Z"}}),
+                 taskJson("ended", "2025-03-12", {{"time_to", "08:30"}}),
+                 taskJson("later", "2025-03-12", {{"time_to", "10:00"}}),
+                 taskJson("tomorrow", "2025-03-13"), taskJson("undated", QJsonValue::Null)});
+        QCOMPARE(ids(provider->overdueTasks()), (QStringList{"late", "ended"}));
+        env->clock.setNow(QDateTime(QDate(2025, 3, 12), QTime(10, 1)));
+        QCOMPARE(ids(provider->overdueTasks()), (QStringList{"late", "ended", "later"}));
+    }
+
+    void followsTheLiveChannelUntilDisposed()
+    {
+        QCOMPARE(env->sync->listenerCount(), 1);
+        int notified = 0;
+        connect(provider.get(), &TaskProvider::changed, this, [&notified] { ++notified; });
+        provider->dispose();
+        QCOMPARE(env->sync->listenerCount(), 0);
+        provider->_onWsEvent("task_deleted", {{"id", "a"}});
+        QCOMPARE(notified, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTaskProvider)
+#include "test_task_provider.moc"
