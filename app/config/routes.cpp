@@ -1,0 +1,107 @@
+#include "config/routes.h"
+
+#include "app.h"
+#include "config/theme.h"
+#include "l10n/app_localizations.h"
+#include "providers/auth_provider.h"
+#include "screens/auth/login_screen.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QWidget>
+
+namespace karvo {
+
+namespace {
+
+// The page of "/" until the home screen takes its place: the product name on the window
+// background.
+class HomePlaceholder : public QWidget {
+public:
+    HomePlaceholder(const Theme &theme, QWidget *parent) : QWidget(parent), m_theme(theme)
+    {
+        connect(&theme, &Theme::changed, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::LocaleChange)
+            update();
+        QWidget::changeEvent(event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setFont(m_theme.font(22, 600));
+        p.setPen(m_theme.colors().textSecondary);
+        const bool ru = localizationsOf(this).isRussian();
+        p.drawText(rect(), Qt::AlignCenter,
+                   ru ? QStringLiteral(u"Карво") : QStringLiteral("Karvo"));
+    }
+
+private:
+    const Theme &m_theme;
+};
+
+} // namespace
+
+AppRouter::AppRouter(AuthProvider &auth, QList<Route> routes, QObject *parent)
+    : QObject(parent), m_auth(auth), m_routes(std::move(routes))
+{
+    // The first location is "/", through the rule like every other navigation.
+    m_location = redirect(kHomePath, m_auth.isLoggedIn(), m_auth.pendingEmailVerification());
+    connect(&m_auth, &AuthProvider::changed, this, &AppRouter::_reevaluate);
+}
+
+AppRouter::~AppRouter() = default;
+
+const Route *AppRouter::route(const QString &path) const
+{
+    for (const Route &r : m_routes) {
+        if (r.path == path)
+            return &r;
+    }
+    return nullptr;
+}
+
+QString AppRouter::redirect(const QString &target, bool loggedIn, bool pendingEmailVerification)
+{
+    if (!loggedIn && target != kLoginPath)
+        return kLoginPath;
+    if (loggedIn && target == kLoginPath && !pendingEmailVerification)
+        return kHomePath;
+    return target;
+}
+
+void AppRouter::go(const QString &target)
+{
+    const QString known = route(target) ? target : kHomePath;
+    const QString next = redirect(known, m_auth.isLoggedIn(), m_auth.pendingEmailVerification());
+    if (next == m_location)
+        return;
+    m_location = next;
+    Q_EMIT locationChanged(m_location);
+}
+
+void AppRouter::_reevaluate()
+{
+    go(m_location);
+}
+
+std::unique_ptr<AppRouter> buildRouter(AuthProvider &authProvider)
+{
+    QList<Route> routes;
+    routes.append(Route{kLoginPath, [](const ViewEnv &env, QWidget *parent) -> QWidget * {
+                            return new LoginScreen(env.context.auth, env.theme, env.urlLauncher,
+                                                   env.serverHost, parent);
+                        }});
+    routes.append(Route{kHomePath, [](const ViewEnv &env, QWidget *parent) -> QWidget * {
+                            return new HomePlaceholder(env.theme, parent);
+                        }});
+    return std::make_unique<AppRouter>(authProvider, std::move(routes));
+}
+
+} // namespace karvo

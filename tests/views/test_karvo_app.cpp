@@ -1,0 +1,228 @@
+#include "view_env.h"
+
+#include "app.h"
+#include "config/routes.h"
+#include "l10n/app_localizations.h"
+#include "screens/auth/login_screen.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace karvo;
+using namespace karvo::test;
+
+class TestKarvoApp : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ShellEnv> s;
+    std::unique_ptr<QMainWindow> window;
+    KarvoApp *app = nullptr;
+
+    bool start(std::optional<QString> chosenLanguage = std::nullopt)
+    {
+        s = std::make_unique<ShellEnv>();
+        if (!s->start())
+            return false;
+        s->theme->setThemeMode(ThemePreference::light);
+        if (chosenLanguage)
+            s->locale->setLocale(chosenLanguage);
+        window = std::make_unique<QMainWindow>();
+        window->resize(800, 600);
+        app = showKarvoApp(window.get(), s->context(),
+                           ShellServices{s->tray, &s->links, s->env.server.hostSetting()});
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get());
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        window.reset();
+        app = nullptr;
+        s.reset();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void redirectRule_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QString>("result");
+
+        QTest::newRow("no token, home") << "/" << false << false << "/login";
+        QTest::newRow("no token, login") << "/login" << false << false << "/login";
+        QTest::newRow("no token, pending") << "/" << false << true << "/login";
+        QTest::newRow("token, login") << "/login" << true << false << "/";
+        QTest::newRow("token, home") << "/" << true << false << "/";
+        QTest::newRow("token, login, pending verification") << "/login" << true << true << "/login";
+    }
+    void redirectRule()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, loggedIn);
+        QFETCH(bool, pending);
+        QFETCH(QString, result);
+        QCOMPARE(AppRouter::redirect(target, loggedIn, pending), result);
+    }
+
+    // The shown page follows the session: every notification of the session state applies
+    // the rule again.
+    void pagesFollowTheSession()
+    {
+        QVERIFY(start());
+        QCOMPARE(app->router().location(), kLoginPath);
+        auto *login = qobject_cast<LoginScreen *>(app->currentPage());
+        QVERIFY(login && login->isVisible());
+
+        s->storeToken();
+        QCOMPARE(app->router().location(), kHomePath);
+        QVERIFY(!qobject_cast<LoginScreen *>(app->currentPage()));
+        QVERIFY(app->currentPage()->isVisible());
+        // The old page goes once control is back in the event loop.
+        QPointer<LoginScreen> old(login);
+        QTRY_VERIFY(old.isNull());
+
+        // With a token and a pending verification, "/login" stays open.
+        s->auth->setPendingEmailVerification(true);
+        app->router().go(kLoginPath);
+        QCOMPARE(app->router().location(), kLoginPath);
+        s->auth->setPendingEmailVerification(false);
+        QCOMPARE(app->router().location(), kHomePath);
+
+        // Without one, "/login" leads home.
+        app->router().go(kLoginPath);
+        QCOMPARE(app->router().location(), kHomePath);
+
+        // Sign-out (token removed, then a notification) brings a fresh login screen.
+        run(s->auth->signOut());
+        QCOMPARE(app->router().location(), kLoginPath);
+        auto *fresh = qobject_cast<LoginScreen *>(app->currentPage());
+        QVERIFY(fresh && fresh->isVisible());
+    }
+
+    void title_data()
+    {
+        QTest::addColumn<QString>("chosen"); // empty: none chosen
+        QTest::addColumn<QLocale>("system");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("russianTexts");
+
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const QLocale russian(QLocale::Russian, QLocale::Russia);
+        const QLocale german(QLocale::German, QLocale::Germany);
+        QTest::newRow("English system") << "" << english << "Karvo" << false;
+        QTest::newRow("Russian system") << "" << russian << u"Карво"_qs << true;
+        // Texts fall back to English; only "en" itself is titled "Karvo".
+        QTest::newRow("German system") << "" << german << u"Карво"_qs << false;
+        QTest::newRow("ru chosen, English system") << "ru" << english << u"Карво"_qs << true;
+        QTest::newRow("en chosen, Russian system") << "en" << russian << "Karvo" << false;
+        QTest::newRow("de chosen") << "de" << english << u"Карво"_qs << false;
+    }
+    void title()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QLocale, system);
+        QFETCH(QString, title);
+        QFETCH(bool, russianTexts);
+        QLocale::setDefault(system);
+        QVERIFY(start(chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen)));
+        QCOMPARE(window->windowTitle(), title);
+        QCOMPARE(app->localizations().isRussian(), russianTexts);
+        QCOMPARE(localizationsOf(app->currentPage()).isRussian(), russianTexts);
+    }
+
+    // Choosing a language retitles the window, retranslates the open page and switches Qt's
+    // own texts.
+    void languageChangeRebuilds()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY(start());
+        const QString qtCancel = QStringLiteral("Cancel");
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), qtCancel);
+        auto *start = app->currentPage()->findChild<QAbstractButton *>("startButton");
+        QVERIFY(start);
+
+        s->locale->setLocale(QStringLiteral("ru"));
+        QCOMPARE(window->windowTitle(), u"Карво"_qs);
+        QCOMPARE(start->text(), u"Начать без регистрации"_qs);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Отмена"_qs);
+
+        s->locale->setLocale(QStringLiteral("en"));
+        QCOMPARE(window->windowTitle(), QString("Karvo"));
+        QCOMPARE(start->text(), QString("Start without registration"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), qtCancel);
+    }
+
+    void themeFollowsTheSystemAppearance()
+    {
+        QVERIFY(start());
+        QVERIFY(!app->theme().isDark());
+        // With light chosen, the desktop's switch changes nothing.
+        s->appearance.setDark(true);
+        QVERIFY(!app->theme().isDark());
+
+        s->theme->setThemeMode(ThemePreference::system);
+        QVERIFY(app->theme().isDark());
+        QVERIFY(app->isThemeFading());
+        QTRY_VERIFY(!app->isThemeFading());
+
+        s->appearance.setDark(false);
+        QVERIFY(!app->theme().isDark());
+        s->theme->setThemeMode(ThemePreference::dark);
+        QVERIFY(app->theme().isDark());
+        s->theme->setThemeMode(ThemePreference::light);
+        QVERIFY(!app->theme().isDark());
+    }
+
+    // While quick-add mode is on, the panel stands in for the page, which comes back as it was.
+    void quickAddOverlay()
+    {
+        QVERIFY(start());
+        QWidget *page = app->currentPage();
+        QVERIFY(!app->quickAddPanel());
+        s->tray.setQuickAddMode(true);
+        QVERIFY(app->quickAddPanel() && app->quickAddPanel()->isVisible());
+        QVERIFY(!page->isVisible());
+        s->tray.setQuickAddMode(false);
+        QVERIFY(!app->quickAddPanel());
+        QCOMPARE(app->currentPage(), page);
+        QVERIFY(page->isVisible());
+    }
+
+    void closeButton_data()
+    {
+        QTest::addColumn<bool>("trayReady");
+        QTest::addColumn<bool>("quickAdd");
+        QTest::newRow("with tray: hidden") << true << false;
+        QTest::newRow("without tray: minimised") << false << false;
+        QTest::newRow("quick-add left, then hidden") << true << true;
+        QTest::newRow("quick-add left, then minimised") << false << true;
+    }
+    void closeButton()
+    {
+        QFETCH(bool, trayReady);
+        QFETCH(bool, quickAdd);
+        QVERIFY(start());
+        s->tray.setTrayReady(trayReady);
+        s->tray.setQuickAddMode(quickAdd);
+        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+
+        QVERIFY(!window->close());
+        QTRY_VERIFY(!s->tray.quickAddMode());
+        if (trayReady) {
+            QTRY_VERIFY(!window->isVisible());
+        } else {
+            QTRY_VERIFY(window->isMinimized());
+            QVERIFY(window->isVisible());
+        }
+        QVERIFY(!app->quickAddPanel());
+        QCOMPARE(lastClosed.size(), 0);
+    }
+};
+
+QTEST_MAIN(TestKarvoApp)
+#include "test_karvo_app.moc"
