@@ -1,32 +1,203 @@
 #include "main.h"
 
+#include "app.h"
+
+#include "platform/deep_link_service.h"
+#include "platform/hot_key_service.h"
+#include "providers/auth_provider.h"
+#include "providers/category_provider.h"
+#include "providers/locale_provider.h"
+#include "providers/note_provider.h"
+#include "providers/settings_provider.h"
+#include "providers/task_provider.h"
+#include "providers/theme_provider.h"
+#include "services/api_service.h"
+#include "services/auth_service.h"
+#include "services/notification_service.h"
 #include "services/storage_service.h"
 #include "services/store/store_error.h"
+#include "services/sync_service.h"
+#include "services/tray_service.h"
+#include "utils/clock.h"
+#include "utils/iso_date.h"
 
+#include <QPointer>
+#include <QUrlQuery>
+#include <QUuid>
 #include <QWidget>
 
 namespace karvo {
 
+// Every service and state object of the run, in dependency order (and destroyed in the
+// reverse order: the providers leave the live-update service before it goes).
+struct AppRoot::Objects {
+    Objects(StorageService &storage, const Settings &settings, Clock &clock,
+            AppearanceService *appearance)
+        : api(std::make_unique<ApiService>(storage, settings, clock)),
+          authService(std::make_unique<AuthService>(*api, storage)),
+          sync(std::make_unique<SyncService>(storage, settings, clock)),
+          auth(std::make_unique<AuthProvider>(*authService, *sync)),
+          tasks(std::make_unique<TaskProvider>(*api, *sync, clock)),
+          categories(std::make_unique<CategoryProvider>(*api, *sync)),
+          notes(std::make_unique<NoteProvider>(*api, *sync)),
+          settings(std::make_unique<SettingsProvider>(*api)),
+          theme(std::make_unique<ThemeProvider>(storage, appearance)),
+          locale(std::make_unique<LocaleProvider>(storage))
+    {
+    }
+
+    const std::unique_ptr<ApiService> api;
+    const std::unique_ptr<AuthService> authService;
+    const std::unique_ptr<SyncService> sync;
+    const std::unique_ptr<AuthProvider> auth;
+    const std::unique_ptr<TaskProvider> tasks;
+    const std::unique_ptr<CategoryProvider> categories;
+    const std::unique_ptr<NoteProvider> notes;
+    const std::unique_ptr<SettingsProvider> settings;
+    const std::unique_ptr<ThemeProvider> theme;
+    const std::unique_ptr<LocaleProvider> locale;
+};
+
+QString timeZoneValue(const QDateTime &now)
+{
+    // Whole minutes east of UTC; integer division truncates toward zero.
+    return QString::number(now.offsetFromUtc() / 60);
+}
+
+std::optional<QDateTime> deepLinkDate(const QUrl &uri)
+{
+    const QUrlQuery query(uri);
+    const QString key = QStringLiteral("date");
+    if (!query.hasQueryItem(key))
+        return std::nullopt;
+    return tryParseIsoDateTime(query.queryItemValue(key, QUrl::FullyDecoded));
+}
+
 AppRoot::AppRoot(PlatformServices platform, StartupOptions options, QObject *parent)
     : QObject(parent), m_platform(platform), m_options(std::move(options)),
-      m_storage(std::make_unique<StorageService>(m_options.dataDir, m_platform.secretStore))
+      m_clock(m_options.clock ? *m_options.clock : Clock::system()),
+      m_storage(std::make_unique<StorageService>(m_options.dataDir, m_platform.secretStore)),
+      m_notifications(std::make_unique<NotificationService>()),
+      m_tray(std::make_unique<TrayService>())
 {
+    // The hot key switches the window to the quick-add panel.
+    connect(this, &AppRoot::quickAddRequested, m_tray.get(),
+            [this] { m_tray->setQuickAddMode(true); });
 }
 
 AppRoot::~AppRoot() = default;
 
+KarvoApp *AppRoot::rootView() const
+{
+    return m_app.data();
+}
+
+AppContext AppRoot::context() const
+{
+    Q_ASSERT(m_objects);
+    Objects &o = *m_objects;
+    return AppContext{*o.api,   *o.sync,     *o.auth,  *o.tasks,  *o.categories,
+                      *o.notes, *o.settings, *o.theme, *o.locale, *m_notifications};
+}
+
 QCoro::Task<QString> AppRoot::main()
 {
+    // The host has set up the application object and the window (its close button is
+    // intercepted there) before it calls in here.
+    co_await _registerHotKey();
     try {
         co_await m_storage->init();
     } catch (const StoreError &e) {
         co_return QString::fromUtf8(e.what());
     } catch (const std::exception &e) {
-        co_return QStringLiteral("Karvo could not open its data: %1").arg(QString::fromUtf8(e.what()));
+        co_return QStringLiteral("Karvo could not open its data: %1")
+            .arg(QString::fromUtf8(e.what()));
     }
+
+    m_objects =
+        std::make_unique<Objects>(*m_storage, m_options.settings, m_clock, m_platform.appearance);
+
+    // Restores the session; with one, waits for the live-update channel's first attempt.
+    co_await m_objects->auth->init();
+
+    if (m_objects->auth->isLoggedIn())
+        _startInitialLoads();
+
+    if (m_platform.deepLinks) {
+        _handleInitialLink();
+        m_deepLinkSubscription =
+            m_platform.deepLinks->subscribe([this](QUrl uri) { _handleDeepLink(uri); });
+    }
+
     if (m_platform.window)
-        m_platform.window->setWindowTitle(QStringLiteral("Karvo"));
+        m_app = showKarvoApp(m_platform.window, context(),
+                             ShellServices{*m_tray, m_platform.urlLauncher,
+                                           m_options.settings.serverHost});
     co_return QString();
+}
+
+QCoro::Task<void> AppRoot::_registerHotKey()
+{
+    if (!m_platform.hotKeys)
+        co_return;
+    HotKeyService &hotKeys = *m_platform.hotKeys;
+    HotKey hotKey;
+    hotKey.key = Qt::Key_Space;
+    hotKey.modifiers = Qt::AltModifier;
+    hotKey.identifier = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QPointer<AppRoot> self(this);
+    // Built apart from the co_await: GCC 12 mishandles a capturing lambda inside one.
+    std::function<void()> onKeyDown = [self] {
+        if (self)
+            Q_EMIT self->quickAddRequested();
+    };
+    try {
+        // An earlier run may have left its registration behind.
+        co_await hotKeys.unregisterAll();
+        co_await hotKeys.registerHotKey(std::move(hotKey), std::move(onKeyDown));
+    } catch (...) {
+        // Another program holds Alt+Space (desktops often bind it to the window menu): the
+        // app runs without the quick-add hot key.
+    }
+}
+
+void AppRoot::_startInitialLoads()
+{
+    // Not awaited: each load handles its own failures.
+    Objects &o = *m_objects;
+    o.categories->loadCategories();
+    o.tasks->loadTasks();
+    o.notes->loadNotes();
+    o.settings->loadSettings();
+    _updateTimezone();
+}
+
+QCoro::Task<void> AppRoot::_updateTimezone()
+{
+    try {
+        co_await m_objects->api->updateTimezone(timeZoneValue(m_clock.now()));
+    } catch (...) {
+        // The server keeps its previous value; the next start tries again.
+    }
+}
+
+QCoro::Task<void> AppRoot::_handleInitialLink()
+{
+    QPointer<AppRoot> self(this);
+    std::optional<QUrl> link;
+    try {
+        link = co_await m_platform.deepLinks->initialLink();
+    } catch (...) {
+        co_return;
+    }
+    if (self && link)
+        _handleDeepLink(*link);
+}
+
+void AppRoot::_handleDeepLink(const QUrl &uri)
+{
+    if (auto date = deepLinkDate(uri))
+        m_notifications->setOpenTaskDate(std::move(date));
 }
 
 } // namespace karvo

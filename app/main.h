@@ -1,28 +1,61 @@
 #pragma once
 
+#include "config/settings.h"
+#include "providers/app_context.h"
+
+#include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QCoroTask>
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 
 namespace karvo {
 
+class AppearanceService;
+class Clock;
+class DeepLinkService;
+class HotKeyService;
+class NotificationService;
 class SecretStore;
 class StorageService;
+class Subscription;
+class KarvoApp;
+class TrayService;
+class UrlLauncher;
 
 // What the host registers for the library: the desktop services behind their
 // interfaces. Every pointer may be null when the service does not exist here.
 struct PlatformServices {
     QWidget *window = nullptr;
     SecretStore *secretStore = nullptr;
+    HotKeyService *hotKeys = nullptr;
+    DeepLinkService *deepLinks = nullptr;
+    AppearanceService *appearance = nullptr;
+    UrlLauncher *urlLauncher = nullptr;
 };
 
 struct StartupOptions {
+    // The directory of the local store files.
     QString dataDir;
+    // The server host and how it is trusted.
+    Settings settings;
+    // Wall time and timers; null means the system clock.
+    Clock *clock = nullptr;
 };
+
+// The value of the time-zone update: the zone's offset from UTC at now in whole minutes
+// east, truncated toward zero, as decimal text ("180", "0", "-300", "330").
+QString timeZoneValue(const QDateTime &now);
+// The day a deep link asks to open: its "date" query parameter read as an ISO 8601 date or
+// date-time. nullopt when the parameter is missing or does not parse. Scheme and host are
+// not looked at.
+std::optional<QDateTime> deepLinkDate(const QUrl &uri);
 
 // The composition root: builds every service and state object once, in dependency
 // order, and keeps them for the whole run.
@@ -37,11 +70,40 @@ public:
     QCoro::Task<QString> main();
 
     StorageService &storage() const { return *m_storage; }
+    NotificationService &notifications() const { return *m_notifications; }
+    TrayService &tray() const { return *m_tray; }
+    // The root view, once main() has shown it.
+    KarvoApp *rootView() const;
+    // True once main() has built the services and state objects.
+    bool isBuilt() const { return m_objects != nullptr; }
+    // The shared objects for the views. Only after main() has built them.
+    AppContext context() const;
+
+    // Opens the day named by the link's "date" parameter; other links are ignored.
+    void _handleDeepLink(const QUrl &uri);
+
+Q_SIGNALS:
+    // The global hot key was pressed: switch to the quick-add panel.
+    void quickAddRequested();
 
 private:
+    struct Objects;
+
+    QCoro::Task<void> _registerHotKey();
+    void _startInitialLoads();
+    QCoro::Task<void> _updateTimezone();
+    QCoro::Task<void> _handleInitialLink();
+
     PlatformServices m_platform;
     StartupOptions m_options;
+    Clock &m_clock;
     const std::unique_ptr<StorageService> m_storage;
+    const std::unique_ptr<NotificationService> m_notifications;
+    const std::unique_ptr<TrayService> m_tray;
+    // Built once the store is open; declared after what it depends on.
+    std::unique_ptr<Objects> m_objects;
+    std::unique_ptr<Subscription> m_deepLinkSubscription;
+    QPointer<KarvoApp> m_app;
 };
 
 } // namespace karvo
