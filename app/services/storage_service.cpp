@@ -34,6 +34,8 @@ struct StorageService::Private {
     QString dataDir;
     SecretStore *secrets = nullptr;
     bool useKeychain = false;
+    // The keychain refused a write during this run and the credentials moved to the file.
+    bool leftKeychain = false;
     std::unique_ptr<KeyValueBox> authBox;
     std::unique_ptr<KeyValueBox> cacheBox;
     // In keychain mode the credentials are read once at init and kept here, so that the
@@ -151,13 +153,36 @@ std::optional<QVariantMap> StorageService::cachedUser() const
 
 QCoro::Task<void> StorageService::saveToken(QString token)
 {
-    const QString key = QString::fromLatin1(kToken);
+    co_await _putSecret(QString::fromLatin1(kToken), std::move(token));
+}
+
+QCoro::Task<void> StorageService::_putSecret(QString key, QString value)
+{
     if (d->useKeychain) {
-        co_await d->secrets->write(key, token);
-        d->token = token;
-        co_return;
+        try {
+            co_await d->secrets->write(key, value);
+            d->memory(key) = value;
+            co_return;
+        } catch (const SecretStoreError &) {
+            // The keychain answered at start but refuses now (no default keyring, its
+            // password prompt dismissed): keep the credentials in the private store file
+            // for the rest of the run rather than lose the sign-in.
+            _leaveKeychain();
+        }
     }
-    d->auth().put(key, token);
+    d->auth().put(key, value);
+}
+
+void StorageService::_leaveKeychain()
+{
+    for (const char *name : {kToken, kDeviceId}) {
+        const QString key = QString::fromLatin1(name);
+        if (const auto value = d->memory(key))
+            d->auth().put(key, *value);
+        d->memory(key).reset();
+    }
+    d->useKeychain = false;
+    d->leftKeychain = true;
 }
 
 QCoro::Task<void> StorageService::deleteToken()
@@ -173,13 +198,7 @@ QCoro::Task<void> StorageService::deleteToken()
 
 QCoro::Task<void> StorageService::saveDeviceId(QString id)
 {
-    const QString key = QString::fromLatin1(kDeviceId);
-    if (d->useKeychain) {
-        co_await d->secrets->write(key, id);
-        d->deviceId = id;
-        co_return;
-    }
-    d->auth().put(key, id);
+    co_await _putSecret(QString::fromLatin1(kDeviceId), std::move(id));
 }
 
 QCoro::Task<void> StorageService::saveUser(QVariantMap user)
@@ -192,7 +211,7 @@ QCoro::Task<void> StorageService::clearAll()
 {
     d->auth().clear();
     std::exception_ptr failure;
-    if (d->useKeychain) {
+    if (d->useKeychain || d->leftKeychain) {
         // Forget them here first: a sign-out must not keep the session alive in memory
         // even when the keychain fails to delete its copy.
         d->token.reset();
@@ -201,7 +220,8 @@ QCoro::Task<void> StorageService::clearAll()
             try {
                 co_await d->secrets->remove(QString::fromLatin1(key));
             } catch (...) {
-                if (!failure)
+                // After leaving the keychain its removals are only a courtesy.
+                if (!failure && d->useKeychain)
                     failure = std::current_exception();
             }
         }

@@ -68,6 +68,9 @@ public:
     static constexpr auto kMenuSide = "menu_side";
 
 private:
+    QCoro::Task<void> _putSecret(QString key, QString value);
+    void _leaveKeychain();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

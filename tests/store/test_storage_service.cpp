@@ -203,15 +203,31 @@ private Q_SLOTS:
         QVERIFY(readFile(authFile()).contains("tok-123"));
     }
 
-    void keychainWriteErrorReachesCaller()
+    void keychainRemovalErrorReachesCaller()
     {
         auto s = start(Keychain::Available);
         awaitTask(s->saveToken("first"));
         _secrets.setFailing(true);
-        QVERIFY_THROWS_EXCEPTION(SecretStoreError, awaitTask(s->saveToken("second")));
-        QCOMPARE(s->token(), QStringLiteral("first"));
         // clearAll still empties the files and memory, then reports the failure.
         QVERIFY_THROWS_EXCEPTION(SecretStoreError, awaitTask(s->clearAll()));
+        verifyAllNull(*s);
+    }
+
+    void refusedKeychainWriteMovesCredentialsToFile()
+    {
+        auto s = start(Keychain::Available);
+        awaitTask(s->saveDeviceId("dev-1"));
+        _secrets.setFailing(true);
+        // A refused write must not lose the sign-in.
+        awaitTask(s->saveToken("second"));
+        QVERIFY(!s->secretsInKeychain());
+        QCOMPARE(s->token(), QStringLiteral("second"));
+        QCOMPARE(s->deviceId(), QStringLiteral("dev-1"));
+        const QByteArray file = readFile(authFile());
+        QVERIFY(file.contains("second"));
+        QVERIFY(file.contains("dev-1"));
+        // Sign-out clears the file, and tries the keychain without failing on it.
+        awaitTask(s->clearAll());
         verifyAllNull(*s);
     }
 
