@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# End to end: the real karvo and karvo-server on a private Xvfb display and session bus.
+# A new user starts anonymously from the login screen; the session is kept and a second
+# start restores it and loads the account's data; a second instance is refused.
+# Usage: first_start.sh KARVO KARVO_SERVER SESSION_BUS_CONF
+set -euo pipefail
+karvo="$1"; server="$2"; bus_conf="$3"
+
+for tool in Xvfb xdotool dbus-run-session; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed"; exit 77; }
+done
+
+# Everything below runs on one private session bus.
+if [ -z "${KARVO_E2E_BUS:-}" ]; then
+  exec dbus-run-session --config-file="$bus_conf" -- env KARVO_E2E_BUS=1 "$0" "$@"
+fi
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- server log"; cat "$work/server.log" || true; echo "--- app log"; cat "$work"/app*.log 2>/dev/null || true; exit 1; }
+
+# A display of our own.
+exec 5<> <(:)
+Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+display=""
+for _ in $(seq 1 50); do
+  read -r -t 0.2 display <&5 || true
+  [ -n "$display" ] && break
+done
+[ -n "$display" ] || fail "Xvfb did not start"
+export DISPLAY=":$display"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+"$server" --data-dir "$work/server" --listen 127.0.0.1:0 >"$work/server.log" 2>&1 &
+pids+=($!)
+port=""
+for _ in $(seq 1 100); do
+  port="$(sed -n 's#.*listening on https://127.0.0.1:\([0-9]*\).*#\1#p' "$work/server.log")"
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || fail "karvo-server did not start"
+
+wait_for_log() { # pattern seconds
+  for _ in $(seq 1 $(( $2 * 10 ))); do
+    grep -q "$1" "$work/server.log" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+start_app() { # log-name extra-args...
+  local log="$1"; shift
+  KARVO_DATA_DIR="$work/data" XDG_CONFIG_HOME="$work/config" "$karvo" \
+    --server "localhost:$port" --ca-file "$work/server/cert.pem" "$@" >"$work/$log" 2>&1 &
+  pids+=($!)
+}
+
+# First start: the login screen, "Start without registration" is the first control.
+start_app app1.log
+window="$(timeout 20 xdotool search --sync --name '^Karvo$' | head -1)" || fail "no Karvo window"
+sleep 1
+xdotool windowfocus --sync "$window"
+xdotool key Tab
+sleep 0.3
+xdotool key space
+wait_for_log "POST /api/auth/anonymous 200" 15 || fail "no anonymous sign-in reached the server"
+wait_for_log "GET /ws 101" 15 || fail "the live-update channel did not connect"
+for _ in $(seq 1 50); do grep -q jwt_token "$work/data/auth.kvs" 2>/dev/null && break; sleep 0.1; done
+grep -q jwt_token "$work/data/auth.kvs" || fail "the session token was not stored"
+[ "$(stat -c %a "$work/data")" = 700 ] || fail "data directory is not 0700"
+[ "$(stat -c %a "$work/data/auth.kvs")" = 600 ] || fail "store file is not 0600"
+
+# A second instance finds the store locked and says so.
+set +e
+KARVO_DATA_DIR="$work/data" XDG_CONFIG_HOME="$work/config" timeout 20 "$karvo" \
+  --server "localhost:$port" --ca-file "$work/server/cert.pem" >"$work/app-second.log" 2>&1
+rc=$?
+set -e
+[ "$rc" -ne 0 ] || fail "a second instance started"
+grep -q "in use by another Karvo process" "$work/app-second.log" || fail "no clear message for the locked store"
+
+# Restart: the stored session is restored and the day's data is loaded without a click.
+kill "${pids[-1]}"
+wait "${pids[-1]}" 2>/dev/null || true
+lines_before=$(wc -l <"$work/server.log")
+start_app app2.log
+for _ in $(seq 1 150); do
+  tail -n +"$((lines_before + 1))" "$work/server.log" | grep -q "GET /api/tasks" && break
+  sleep 0.1
+done
+tail -n +"$((lines_before + 1))" "$work/server.log" | grep -q "GET /api/tasks" ||
+  fail "the restored session did not load tasks"
+if tail -n +"$((lines_before + 1))" "$work/server.log" | grep -q "POST /api/auth/anonymous"; then
+  fail "the restart signed in again instead of restoring the session"
+fi
+echo "PASS"
