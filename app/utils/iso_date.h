@@ -20,7 +20,7 @@ namespace karvo {
 //
 // Writing gives yyyy-MM-ddTHH:mm:ss.zzz, plus "Z" for a UTC value. Microseconds are written
 // only when non-zero, and a QDateTime never carries any, so they are never written.
-// A value in another time spec (offset or time zone) is written as its UTC instant.
+// A value with an offset or a time zone is written as its UTC instant.
 
 // Throws ParseError for text that is not such a date-time or names no real date or time.
 QDateTime parseIsoDateTime(const QString &text);
