@@ -100,7 +100,7 @@ template <typename Record> Record decodeRecord(int status, const QJsonValue &val
 ApiService::ApiService(StorageService &storage, const Settings &settings, Clock &clock,
                        QObject *parent)
     : QObject(parent), m_storage(storage), m_clock(clock), m_base(settings.apiBaseUrl()),
-      m_ssl(settings.sslConfiguration()), m_nam(std::make_unique<QNetworkAccessManager>())
+      m_settings(settings), m_nam(std::make_unique<QNetworkAccessManager>())
 {
     // Cookies are not part of this API; keep none.
     m_nam->setCookieJar(nullptr);
@@ -151,7 +151,9 @@ QCoro::Task<ApiService::Answer> ApiService::_request(QByteArray method, QString 
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (const std::optional<QString> token = m_storage.token())
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-    request.setSslConfiguration(m_ssl);
+    if (!m_ssl)
+        m_ssl = m_settings.sslConfiguration();
+    request.setSslConfiguration(*m_ssl);
     // A redirect is an answer outside 200-299 like any other; following it could carry the
     // token to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,

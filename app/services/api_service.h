@@ -144,7 +144,10 @@ private:
     StorageService &m_storage;
     Clock &m_clock;
     QUrl m_base;
-    QSslConfiguration m_ssl;
+    // Built at the first request: loading the TLS backend (and the system roots, with a CA
+    // file) is not needed before the first frame of a start without a session.
+    Settings m_settings;
+    std::optional<QSslConfiguration> m_ssl;
     std::unique_ptr<QNetworkAccessManager> m_nam;
 };
 

@@ -22,7 +22,6 @@ SyncService::SyncService(StorageService &storage, const Settings &settings, Cloc
     : m_storage(storage), m_settings(settings), m_clock(clock),
       m_context(std::make_unique<QObject>()), m_socket(std::make_unique<QWebSocket>())
 {
-    m_socket->setSslConfiguration(m_settings.sslConfiguration());
     QWebSocket *ws = m_socket.get();
     QObject *ctx = m_context.get();
     QObject::connect(ws, &QWebSocket::textMessageReceived, ctx,
@@ -99,6 +98,12 @@ void SyncService::_doConnect(QString token)
     m_pingTimer = m_clock.periodic(kPingInterval, [this] {
         _send(QJsonObject{{QStringLiteral("event"), QStringLiteral("ping")}});
     });
+    if (!m_sslConfigured) {
+        // Set once, at the first opening, so that a start without a session does not load
+        // the TLS backend before its first frame.
+        m_socket->setSslConfiguration(m_settings.sslConfiguration());
+        m_sslConfigured = true;
+    }
     m_socket->open(QNetworkRequest(m_settings.webSocketUrl(token)));
 }
 

@@ -111,6 +111,7 @@ private:
     std::unique_ptr<ClockTimer> m_pingTimer;
     std::unique_ptr<ClockTimer> m_reconnectTimer;
     bool m_reconnectWanted = true;
+    bool m_sslConfigured = false;
     int m_reconnectAttempts = 0;
     QList<Entry> m_listeners;
     quint64 m_listenerGeneration = 0;
