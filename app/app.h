@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/routes.h"
-#include "config/theme.h"
+#include "shell/routes.h"
+#include "theme/theme.h"
 #include "providers/app_context.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 #include "main_window.h"
 
 #include "config/settings.h"
-#include "main.h"
+#include "app_root.h"
 #include "platform/linux/desktop_url_launcher.h"
 #include "platform/linux/keychain_secret_store.h"
 #include "platform/linux/portal_appearance.h"

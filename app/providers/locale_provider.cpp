@@ -3,7 +3,7 @@
 #include "providers/fire_and_forget.h"
 #include "services/api_service.h"
 #include "services/notification_service.h"
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 
 #include <QLocale>
 

@@ -2,7 +2,7 @@
 
 #include "platform/appearance.h"
 #include "providers/fire_and_forget.h"
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "services/auth_service.h"
 
 #include "services/api_service.h"
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 
 #include <QJsonDocument>
 #include <QUuid>

@@ -1,6 +1,6 @@
 #include "services/sync_service.h"
 
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 
 #include <QJsonDocument>
 #include <QNetworkRequest>

@@ -1,6 +1,6 @@
 #include "fake_deep_link_service.h"
 #include "fake_hot_key_service.h"
-#include "main.h"
+#include "app_root.h"
 #include "provider_env.h"
 #include "providers/auth_provider.h"
 #include "providers/task_provider.h"

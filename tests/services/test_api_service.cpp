@@ -3,7 +3,7 @@
 #include "fake_server.h"
 #include "run_task.h"
 #include "services/api_service.h"
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "run_task.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 #include "services/sync_service.h"
 
 #include <QTemporaryDir>

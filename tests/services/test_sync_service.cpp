@@ -2,7 +2,7 @@
 #include "fake_clock.h"
 #include "fake_server.h"
 #include "run_task.h"
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 #include "services/sync_service.h"
 
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
 #include "fake_secret_store.h"
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 #include "services/store/key_value_box.h"
 #include "services/store/store_error.h"
 #include "store_test_util.h"

@@ -1,7 +1,7 @@
 // The Material 3 colour algorithm against values produced by the reference implementation
 // (tests/data/m3_reference.json): HCT conversion, tonal palettes and the tonal-spot scheme.
-#include "config/m3/dynamic_scheme.h"
-#include "config/theme.h"
+#include "theme/m3/dynamic_scheme.h"
+#include "theme/theme.h"
 
 #include <QFile>
 #include <QJsonArray>

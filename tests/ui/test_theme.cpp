@@ -1,5 +1,5 @@
 // Size classes, the text-size rule, the caption style and the live theme object.
-#include "config/theme.h"
+#include "theme/theme.h"
 
 #include <QFontDatabase>
 #include <QSignalSpy>

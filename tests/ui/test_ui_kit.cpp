@@ -14,7 +14,7 @@
 #include "components/ui/segmented_control.h"
 #include "components/ui/snackbar.h"
 #include "components/ui/time_picker.h"
-#include "config/theme_modal.h"
+#include "theme/theme_modal.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "view_env.h"
 
 #include "app.h"
-#include "config/routes.h"
+#include "shell/routes.h"
 #include "l10n/app_localizations.h"
 #include "screens/auth/login_screen.h"
 

@@ -1,6 +1,6 @@
 #include "components/ui/adaptive_modal.h"
 
-#include "config/theme.h"
+#include "theme/theme.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "components/ui/material_icons.h"
 #include "components/ui/progress_ring.h"
-#include "config/theme.h"
+#include "theme/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "components/ui/app_chip.h"
 
 #include "components/ui/material_icons.h"
-#include "config/theme.h"
+#include "theme/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #include "components/ui/app_switch.h"
 
-#include "config/theme.h"
+#include "theme/theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

@@ -1,6 +1,6 @@
 #include "components/ui/badge.h"
 
-#include "config/theme.h"
+#include "theme/theme.h"
 
 #include <QPainter>
 

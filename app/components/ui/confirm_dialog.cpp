@@ -1,7 +1,7 @@
 #include "components/ui/confirm_dialog.h"
 
 #include "components/ui/app_button.h"
-#include "config/theme_modal.h"
+#include "theme/theme_modal.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "components/ui/icon.h"
 
 #include "components/ui/material_icons.h"
-#include "config/theme.h"
+#include "theme/theme.h"
 
 #include <QEnterEvent>
 #include <QPainter>

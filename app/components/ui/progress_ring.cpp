@@ -1,6 +1,6 @@
 #include "components/ui/progress_ring.h"
 
-#include "config/theme.h"
+#include "theme/theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

@@ -1,7 +1,7 @@
 #include "components/ui/rounded_input.h"
 
 #include "components/ui/icon.h"
-#include "config/theme.h"
+#include "theme/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

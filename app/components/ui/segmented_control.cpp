@@ -1,7 +1,7 @@
 #include "components/ui/segmented_control.h"
 
 #include "components/ui/app_chip.h"
-#include "config/theme.h"
+#include "theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "components/ui/snackbar.h"
 
-#include "config/theme.h"
+#include "theme/theme.h"
 
 #include <QEvent>
 #include <QPainter>

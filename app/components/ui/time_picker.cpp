@@ -2,7 +2,7 @@
 
 #include "components/ui/app_button.h"
 #include "components/ui/icon.h"
-#include "config/theme_modal.h"
+#include "theme/theme_modal.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

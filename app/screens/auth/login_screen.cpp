@@ -6,7 +6,7 @@
 #include "components/ui/progress_ring.h"
 #include "components/ui/rounded_input.h"
 #include "components/ui/snackbar.h"
-#include "config/theme.h"
+#include "theme/theme.h"
 #include "l10n/app_localizations.h"
 #include "platform/url_launcher.h"
 #include "providers/auth_provider.h"

@@ -1,7 +1,7 @@
-#include "config/routes.h"
+#include "shell/routes.h"
 
 #include "app.h"
-#include "config/theme.h"
+#include "theme/theme.h"
 #include "l10n/app_localizations.h"
 #include "providers/auth_provider.h"
 #include "screens/auth/login_screen.h"

@@ -1,4 +1,4 @@
-#include "config/theme.h"
+#include "theme/theme.h"
 
 #include <QFontDatabase>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/m3/color_math.h"
+#include "theme/m3/color_math.h"
 
 namespace karvo::m3 {
 

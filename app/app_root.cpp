@@ -1,4 +1,4 @@
-#include "main.h"
+#include "app_root.h"
 
 #include "app.h"
 
@@ -14,7 +14,7 @@
 #include "services/api_service.h"
 #include "services/auth_service.h"
 #include "services/notification_service.h"
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 #include "services/store/store_error.h"
 #include "services/sync_service.h"
 #include "services/tray_service.h"

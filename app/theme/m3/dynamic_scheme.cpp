@@ -1,4 +1,4 @@
-#include "config/m3/dynamic_scheme.h"
+#include "theme/m3/dynamic_scheme.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/m3/hct.h"
+#include "theme/m3/hct.h"
 
 #include <map>
 

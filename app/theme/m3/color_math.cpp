@@ -1,4 +1,4 @@
-#include "config/m3/color_math.h"
+#include "theme/m3/color_math.h"
 
 #include <algorithm>
 #include <cmath>

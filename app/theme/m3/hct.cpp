@@ -1,6 +1,6 @@
-#include "config/m3/hct.h"
+#include "theme/m3/hct.h"
 
-#include "config/m3/cam16.h"
+#include "theme/m3/cam16.h"
 
 #include <cmath>
 #include <numbers>

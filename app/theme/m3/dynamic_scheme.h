@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/m3/tonal_palette.h"
+#include "theme/m3/tonal_palette.h"
 
 #include <array>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "config/m3/tonal_palette.h"
+#include "theme/m3/tonal_palette.h"
 
 #include <cmath>
 

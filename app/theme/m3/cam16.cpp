@@ -1,4 +1,4 @@
-#include "config/m3/cam16.h"
+#include "theme/m3/cam16.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "components/ui/adaptive_modal.h"
-#include "config/theme.h"
+#include "theme/theme.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>

@@ -1,4 +1,4 @@
-#include "services/storage_service.h"
+#include "services/store/storage_service.h"
 
 #include "platform/secret_store.h"
 #include "services/store/key_value_box.h"

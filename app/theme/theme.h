@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/m3/dynamic_scheme.h"
+#include "theme/m3/dynamic_scheme.h"
 
 #include <QColor>
 #include <QFont>
