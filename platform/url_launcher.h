@@ -14,8 +14,8 @@ public:
 
     static bool isOpenable(const QUrl &url)
     {
-        return url.isValid() && (url.scheme() == QLatin1String("https") ||
-                                 url.scheme() == QLatin1String("http")) &&
+        return url.isValid() &&
+               (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
                !url.host().isEmpty();
     }
 };

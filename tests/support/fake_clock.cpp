@@ -34,8 +34,8 @@ std::unique_ptr<ClockTimer> FakeClock::singleShot(std::chrono::milliseconds dela
                                                   std::function<void()> fn)
 {
     m_singleShotDelays.append(delay.count());
-    auto e = std::make_shared<Entry>(Entry{m_now.addMSecs(delay.count()), delay, false, false,
-                                           std::move(fn)});
+    auto e = std::make_shared<Entry>(
+        Entry{m_now.addMSecs(delay.count()), delay, false, false, std::move(fn)});
     m_entries->append(e);
     return std::make_unique<FakeTimer>(e);
 }
@@ -43,8 +43,8 @@ std::unique_ptr<ClockTimer> FakeClock::singleShot(std::chrono::milliseconds dela
 std::unique_ptr<ClockTimer> FakeClock::periodic(std::chrono::milliseconds interval,
                                                 std::function<void()> fn)
 {
-    auto e = std::make_shared<Entry>(Entry{m_now.addMSecs(interval.count()), interval, true,
-                                           false, std::move(fn)});
+    auto e = std::make_shared<Entry>(
+        Entry{m_now.addMSecs(interval.count()), interval, true, false, std::move(fn)});
     m_entries->append(e);
     return std::make_unique<FakeTimer>(e);
 }
