@@ -28,6 +28,9 @@ qsizetype digitRun(const QString &s, qsizetype pos)
     return end - pos;
 }
 
+// The widest year the written form holds: a sign and six digits.
+constexpr int kMaxYear = 999999;
+
 bool skip(const QString &s, qsizetype &pos, QChar c)
 {
     if (pos < s.size() && s.at(pos) == c) {
@@ -121,11 +124,19 @@ std::optional<QDateTime> tryParseIsoDateTime(const QString &text)
     if (!time.isValid())
         return std::nullopt;
 
+    // The writer has six digits for the year; an offset can carry the instant past them,
+    // and a value it could not write back is refused here.
+    const auto writable = [](const QDate &d) {
+        return d.year() >= -kMaxYear && d.year() <= kMaxYear;
+    };
     if (hasOffset) {
-        return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+        const QDateTime utc = QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+        if (!writable(utc.date()))
+            return std::nullopt;
+        return utc;
     }
     const QDateTime local = localDateTime(date, time);
-    if (!local.isValid())
+    if (!local.isValid() || !writable(local.date()))
         return std::nullopt;
     return local;
 }

@@ -22,6 +22,9 @@ namespace karvo {
 // only when non-zero, and a QDateTime never carries any, so they are never written.
 // A value with an offset or a time zone is written as its UTC instant.
 
+// Years beyond four digits take a sign and six digits (+012345-01-01); a value whose
+// year, after its offset, falls outside -999999..999999 cannot be written and is refused.
+//
 // Throws ParseError for text that is not such a date-time or names no real date or time.
 QDateTime parseIsoDateTime(const QString &text);
 // The same rules, without throwing: nullopt for text that does not parse.

@@ -1,7 +1,12 @@
 // Feeds arbitrary JSON to every record decoder. A decoder may refuse input with ParseError;
 // anything else (a crash, a sanitizer report, another exception) is a finding. Whatever
 // decodes must also encode, and a task, category, account, note or settings record must
-// decode again from its own JSON.
+// decode again from its own JSON, both as an object and as the text it writes, and write
+// that text again unchanged.
+//
+// Local times run in a zone with daylight saving time whose clocks jump at midnight, so
+// that dates in a gap are reached; TZ set in the environment wins.
+// Seeds: seeds/records_fuzzer/, dictionary: records_fuzzer.dict (see scripts/fuzz).
 #include "models/category.h"
 #include "models/note.h"
 #include "models/notification_settings.h"
@@ -30,9 +35,14 @@ template <typename Record> void roundTrip(const QJsonObject &json)
     }
     // Our own output must always read back.
     const QJsonObject written = record.toJson();
-    (void)record.toJsonBytes();
+    const QByteArray text = record.toJsonBytes();
     try {
         Record::fromJson(written);
+        const QJsonDocument doc = QJsonDocument::fromJson(text);
+        if (!doc.isObject())
+            std::abort();
+        if (Record::fromJson(doc.object()).toJsonBytes() != text)
+            std::abort();
     } catch (const karvo::ParseError &) {
         std::abort();
     }
@@ -58,9 +68,11 @@ void feed(const QJsonObject &json)
     decodeOnly<karvo::SuggestionReply>(json);
 
     const karvo::AppLocalizations &ru = karvo::lookupAppLocalizations(QStringLiteral("ru"));
+    const karvo::AppLocalizations &en = karvo::lookupAppLocalizations(QStringLiteral("en"));
     try {
         const karvo::TaskCategory category = karvo::TaskCategory::fromJson(json);
         (void)karvo::resolveCatName(&category, ru);
+        (void)karvo::resolveCatName(&category, en);
         (void)karvo::categoryIcon(category.iconName);
     } catch (const karvo::ParseError &) {
     }
@@ -74,6 +86,13 @@ void feed(const QJsonObject &json)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", "America/Santiago");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -66,6 +66,9 @@ private Q_SLOTS:
         QTest::newRow("offset without time") << "2025-03-14Z";
         QTest::newRow("trailing text") << "2025-03-14T09:05:00Z now";
         QTest::newRow("slashes") << "2025/03/14";
+        // The offset carries these past the six-digit years that can be written back.
+        QTest::newRow("offset past the last year") << "+999999-12-31T23:59:59.999-23:59";
+        QTest::newRow("offset before the first year") << "-999999-01-01T00:00:00+00:01";
     }
 
     void invalid()
@@ -88,6 +91,11 @@ private Q_SLOTS:
             << QDateTime(d, QTime(1, 0), Qt::OffsetFromUTC, 3 * 3600) << "2025-03-13T22:00:00.000Z";
         QTest::newRow("early year")
             << QDateTime(QDate(987, 1, 2), QTime(3, 4), Qt::UTC) << "0987-01-02T03:04:00.000Z";
+        QTest::newRow("last year")
+            << QDateTime(QDate(999999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC)
+            << "+999999-12-31T23:59:59.999Z";
+        QTest::newRow("first year") << QDateTime(QDate(-999999, 1, 1), QTime(0, 0), Qt::UTC)
+                                    << "-999999-01-01T00:00:00.000Z";
         QTest::newRow("invalid") << QDateTime() << QString();
     }
 

@@ -281,6 +281,29 @@ private Q_SLOTS:
         QVERIFY(KeyValueBox::open(dir(), "auth"));
     }
 
+    void keysListsOnlyKeysThatCanBeRead()
+    {
+        // Text keys whose bytes are not UTF-8 cannot be named by any text: listing them
+        // (as U+FFFD, twice here) would hand out keys that get() does not find.
+        QDir().mkpath(dir());
+        const auto frame = [](const QByteArray &keyBytes, char value) {
+            return frameAround(char(FrameCodec::TextKey) + QByteArray(1, char(keyBytes.size())) +
+                               keyBytes + char(FrameCodec::Boolean) + value);
+        };
+        QVERIFY(writeFile(data(), frame("\xd5", 1) + frame("\xff", 0) + frame("", 1) +
+                                      frame("\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87", 1) +
+                                      frame("\xc0\xaf", 0)));
+        auto box = KeyValueBox::open(dir(), "auth");
+        QCOMPARE(box->size(), 5);
+        QStringList keys = box->keys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{QString(), QStringLiteral("ключ")}));
+        for (const QString &key : keys) {
+            QVERIFY(box->get(key));
+            QVERIFY(box->contains(key));
+        }
+    }
+
     void leftoverCompactionFile()
     {
         QDir().mkpath(dir());

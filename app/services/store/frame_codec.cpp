@@ -138,7 +138,13 @@ QString FrameCodec::keyText(QByteArrayView encodedKey)
 {
     if (encodedKey.size() < 2 || quint8(encodedKey[0]) != TextKey)
         return {};
-    return QString::fromUtf8(encodedKey.sliced(2));
+    const QByteArrayView bytes = encodedKey.sliced(2);
+    const QString text = QString::fromUtf8(bytes);
+    // Bytes that are not UTF-8 decode with replacement characters, to a text whose key
+    // is different bytes: no text names such a key.
+    if (text.toUtf8() != bytes)
+        return {};
+    return text.isNull() ? QStringLiteral("") : text; // the empty key is a key
 }
 
 void FrameCodec::appendValue(QByteArray &out, const QVariant &value)

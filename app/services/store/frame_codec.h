@@ -46,7 +46,8 @@ public:
     // Throws StoreError when the key's UTF-8 form is longer than 255 bytes.
     static QByteArray textKey(const QString &key);
     static QByteArray integerKey(quint32 key);
-    // The text of an encoded text key; a null QString for an integer key.
+    // The text of an encoded text key; a null QString for an integer key and for a text
+    // key whose bytes are not UTF-8 (no text encodes to it).
     static QString keyText(QByteArrayView encodedKey);
 
     // A value frame, or a deletion frame when value is null. Throws StoreError for a value
