@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -62,6 +63,18 @@ SingleInstanceLinks::~SingleInstanceLinks() = default;
 
 bool SingleInstanceLinks::listen(const QString &name)
 {
+    // A socket that still accepts connections belongs to a live (if unresponsive) instance
+    // and is kept; one that refuses them was left by a crash and is replaced. Checked first:
+    // with access options QLocalServer puts its socket in place by renaming, over any file.
+    if (QFileInfo::exists(name)) {
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        const bool live = probe.waitForConnected(500);
+        probe.abort();
+        if (live)
+            return false;
+        QLocalServer::removeServer(name);
+    }
     m_server = std::make_unique<QLocalServer>();
     // Only this user may connect.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -69,16 +82,6 @@ bool SingleInstanceLinks::listen(const QString &name)
             &SingleInstanceLinks::_onConnection);
     if (m_server->listen(name))
         return true;
-    // The name is taken. A socket file left by a crash refuses connections and is replaced;
-    // one that still accepts them belongs to a live (if unresponsive) instance and is kept.
-    if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
-        QLocalSocket probe;
-        probe.connectToServer(name);
-        const bool live = probe.waitForConnected(500);
-        probe.abort();
-        if (!live && QLocalServer::removeServer(name) && m_server->listen(name))
-            return true;
-    }
     m_server.reset();
     return false;
 }

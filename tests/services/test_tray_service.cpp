@@ -171,7 +171,8 @@ private Q_SLOTS:
     {
         // 29 letters, then a character outside the basic plane across the cut.
         const QString title = QString(29, QLatin1Char('x')) + QStringLiteral(u"😀") + "tail";
-        QCOMPARE(TrayService::_shorten(title), QString(QString(29, QLatin1Char('x')) + QStringLiteral(u"…")));
+        QCOMPARE(TrayService::_shorten(title),
+                 QString(QString(29, QLatin1Char('x')) + QStringLiteral(u"…")));
     }
 
     void menuClicks_data()
