@@ -188,6 +188,7 @@ private Q_SLOTS:
         QCOMPARE(window.size, TrayService::kQuickAddSize);
 
         NotificationSettings settings;
+        settings.before15min = settings.before30min = false;
         settings.atExactTime = true;
         Task task;
         task.taskNumber = 4;
