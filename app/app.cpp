@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "components/quick_add_panel.h"
 #include "l10n/app_localizations.h"
 #include "providers/auth_provider.h"
 #include "providers/locale_provider.h"
@@ -22,24 +23,6 @@
 namespace karvo {
 
 namespace {
-
-// The quick-add window's content until the quick-add panel exists: the panel's surface.
-class QuickAddPlaceholder : public QWidget {
-public:
-    QuickAddPlaceholder(const Theme &theme, QWidget *parent) : QWidget(parent), m_theme(theme)
-    {
-        connect(&theme, &Theme::changed, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), m_theme.colors().surface());
-    }
-
-private:
-    const Theme &m_theme;
-};
 
 // The look before a theme switch, laid over the new one and faded out.
 class FadeOverlay : public QWidget {
@@ -345,7 +328,8 @@ void KarvoApp::_updateQuickAdd()
     if (_shell.tray.quickAddMode()) {
         if (!_quickAdd) {
             // Made afresh each time the mode starts, so the panel starts empty.
-            _quickAdd = new QuickAddPlaceholder(_theme, this);
+            _quickAdd =
+                new QuickAddPanel(_context.tasks, _shell.tray, _theme, Clock::system(), this);
             _stack->addWidget(_quickAdd);
         }
         _stack->setCurrentWidget(_quickAdd);

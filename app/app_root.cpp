@@ -13,6 +13,7 @@
 #include "providers/theme_provider.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"
+#include "services/dock_badge_service.h"
 #include "services/notification_service.h"
 #include "services/store/storage_service.h"
 #include "services/store/store_error.h"
@@ -77,12 +78,16 @@ AppRoot::AppRoot(PlatformServices platform, StartupOptions options, QObject *par
     : QObject(parent), m_platform(platform), m_options(std::move(options)),
       m_clock(m_options.clock ? *m_options.clock : Clock::system()),
       m_storage(std::make_unique<StorageService>(m_options.dataDir, m_platform.secretStore)),
-      m_notifications(std::make_unique<NotificationService>()),
-      m_tray(std::make_unique<TrayService>())
+      m_notifications(std::make_unique<NotificationService>(m_platform.notifications,
+                                                            m_platform.timeZones, m_clock)),
+      m_tray(std::make_unique<TrayService>(m_platform.windowManager, m_platform.trayIcon, m_clock)),
+      m_dockBadge(std::make_unique<DockBadgeService>(m_platform.channels))
 {
     // The hot key switches the window to the quick-add panel.
     connect(this, &AppRoot::quickAddRequested, m_tray.get(),
-            [this] { m_tray->setQuickAddMode(true); });
+            [this] { m_tray->activateQuickAdd(); });
+    // The tray menu's "quit".
+    connect(m_tray.get(), &TrayService::quitRequested, this, &AppRoot::quitRequested);
 }
 
 AppRoot::~AppRoot() = default;
@@ -104,6 +109,7 @@ QCoro::Task<QString> AppRoot::main()
 {
     // The host has set up the application object and the window (its close button is
     // intercepted there) before it calls in here.
+    m_tray->init();
     co_await _registerHotKey();
     try {
         co_await m_storage->init();
@@ -119,6 +125,10 @@ QCoro::Task<QString> AppRoot::main()
 
     // Restores the session; with one, waits for the live-update channel's first attempt.
     co_await m_objects->auth->init();
+    // A task that is completed or moved loses its pending reminders.
+    connect(m_objects->tasks.get(), &TaskProvider::reminderCancelRequested, m_notifications.get(),
+            [this](int taskNumber) { m_notifications->cancelForTask(taskNumber); });
+    co_await _initNotifications();
 
     if (m_objects->auth->isLoggedIn())
         _startInitialLoads();
@@ -130,9 +140,9 @@ QCoro::Task<QString> AppRoot::main()
     }
 
     if (m_platform.window)
-        m_app = showKarvoApp(m_platform.window, context(),
-                             ShellServices{*m_tray, m_platform.urlLauncher,
-                                           m_options.settings.serverHost});
+        m_app = showKarvoApp(
+            m_platform.window, context(),
+            ShellServices{*m_tray, m_platform.urlLauncher, m_options.settings.serverHost});
     co_return QString();
 }
 
@@ -158,6 +168,19 @@ QCoro::Task<void> AppRoot::_registerHotKey()
     } catch (...) {
         // Another program holds Alt+Space (desktops often bind it to the window menu): the
         // app runs without the quick-add hot key.
+    }
+}
+
+QCoro::Task<void> AppRoot::_initNotifications()
+{
+    QPointer<AppRoot> self(this);
+    try {
+        co_await m_notifications->init();
+        if (!self)
+            co_return;
+        co_await m_notifications->requestPermissions();
+    } catch (...) {
+        // Without a notification service the app runs without reminders.
     }
 }
 

@@ -20,6 +20,12 @@ namespace karvo {
 class AppearanceService;
 class Clock;
 class DeepLinkService;
+class DockBadgeService;
+class LocalNotifications;
+class MethodChannels;
+class TimeZoneService;
+class TrayIcon;
+class WindowManager;
 class HotKeyService;
 class NotificationService;
 class SecretStore;
@@ -38,6 +44,11 @@ struct PlatformServices {
     DeepLinkService *deepLinks = nullptr;
     AppearanceService *appearance = nullptr;
     UrlLauncher *urlLauncher = nullptr;
+    WindowManager *windowManager = nullptr;
+    TrayIcon *trayIcon = nullptr;
+    LocalNotifications *notifications = nullptr;
+    TimeZoneService *timeZones = nullptr;
+    MethodChannels *channels = nullptr;
 };
 
 struct StartupOptions {
@@ -72,6 +83,7 @@ public:
     StorageService &storage() const { return *m_storage; }
     NotificationService &notifications() const { return *m_notifications; }
     TrayService &tray() const { return *m_tray; }
+    DockBadgeService &dockBadge() const { return *m_dockBadge; }
     // The root view, once main() has shown it.
     KarvoApp *rootView() const;
     // True once main() has built the services and state objects.
@@ -85,6 +97,8 @@ public:
 Q_SIGNALS:
     // The global hot key was pressed: switch to the quick-add panel.
     void quickAddRequested();
+    // The tray menu's "quit": the host ends the application.
+    void quitRequested();
 
 private:
     struct Objects;
@@ -93,6 +107,7 @@ private:
     void _startInitialLoads();
     QCoro::Task<void> _updateTimezone();
     QCoro::Task<void> _handleInitialLink();
+    QCoro::Task<void> _initNotifications();
 
     PlatformServices m_platform;
     StartupOptions m_options;
@@ -100,6 +115,7 @@ private:
     const std::unique_ptr<StorageService> m_storage;
     const std::unique_ptr<NotificationService> m_notifications;
     const std::unique_ptr<TrayService> m_tray;
+    const std::unique_ptr<DockBadgeService> m_dockBadge;
     // Built once the store is open; declared after what it depends on.
     std::unique_ptr<Objects> m_objects;
     std::unique_ptr<Subscription> m_deepLinkSubscription;

@@ -1,8 +1,39 @@
 #include "services/notification_service.h"
 
-namespace karvo {
+#include "platform/subscription.h"
+#include "platform/time_zone_service.h"
+#include "utils/iso_date.h"
 
-NotificationService::NotificationService(QObject *parent) : QObject(parent) {}
+#include <QPointer>
+
+#include <algorithm>
+
+namespace karvo {
+namespace {
+
+// A single timer never waits longer than this: the schedule is looked at again anyway, and
+// a long wait would overflow the timer's range.
+constexpr std::chrono::hours kLongestWait{1};
+
+QDateTime atTime(const QDate &date, const QTime &time, const QTimeZone &zone)
+{
+    const QDateTime at(date, time, zone);
+    if (at.isValid())
+        return at;
+    // A wall-clock time the clocks skip at a daylight-saving jump: count from noon of the
+    // day before, which always exists, so the time moves forward by the jump.
+    const QDateTime noonBefore(date.addDays(-1), QTime(12, 0), zone);
+    return noonBefore.addSecs(12 * 3600 + QTime(0, 0).secsTo(time));
+}
+
+} // namespace
+
+NotificationService::NotificationService(LocalNotifications *platform, TimeZoneService *timeZones,
+                                         Clock &clock, QObject *parent)
+    : QObject(parent), m_platform(platform), m_timeZones(timeZones), m_clock(clock),
+      m_zone(QTimeZone::systemTimeZone())
+{
+}
 
 NotificationService::~NotificationService() = default;
 
@@ -10,6 +41,284 @@ void NotificationService::setOpenTaskDate(std::optional<QDateTime> date)
 {
     m_openTaskDate = std::move(date);
     Q_EMIT openTaskDateChanged();
+}
+
+QCoro::Task<void> NotificationService::init()
+{
+    if (m_initialized)
+        co_return;
+    // Set before the first wait: a second call made meanwhile returns at once.
+    m_initialized = true;
+    QPointer<NotificationService> self(this);
+
+    QByteArray zoneName;
+    if (m_timeZones) {
+        try {
+            zoneName = co_await m_timeZones->localTimeZoneName();
+        } catch (...) {
+            zoneName.clear();
+        }
+        if (!self)
+            co_return;
+    } else {
+        zoneName = QTimeZone::systemTimeZoneId();
+    }
+    QTimeZone zone = zoneName.isEmpty() ? QTimeZone() : QTimeZone(zoneName);
+    m_zone = zone.isValid() ? zone : QTimeZone(QByteArray(kFallbackZone));
+
+    if (!m_platform)
+        co_return;
+    m_clicks = m_platform->subscribeClicks([this](QString payload) { _onTap(payload); });
+    m_wake = m_platform->subscribeWake([this] { _fireDue(); });
+    co_await m_platform->initialize();
+    if (!self)
+        co_return;
+    const std::optional<QString> launch = co_await m_platform->launchPayload();
+    if (!self)
+        co_return;
+    if (launch)
+        _handlePayload(launch);
+}
+
+QCoro::Task<bool> NotificationService::requestPermissions()
+{
+    if (!m_platform)
+        co_return false;
+    co_return co_await m_platform->requestPermission();
+}
+
+std::optional<int> NotificationService::notificationId(int taskNumber, int slot)
+{
+    if (taskNumber < 0 || taskNumber > kMaxTaskNumber || slot < 1 || slot >= kBlockSize)
+        return std::nullopt;
+    return taskNumber * kBlockSize + slot;
+}
+
+QString NotificationService::payloadFor(const QDate &dueDate)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(dueDate.year())
+        .arg(dueDate.month(), 2, 10, QLatin1Char('0'))
+        .arg(dueDate.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString NotificationService::_l(const QString &ru, const QString &en)
+{
+    return notificationLanguage == QLatin1String("ru") ? ru : en;
+}
+
+QString NotificationService::titleFor(int slot)
+{
+    switch (slot) {
+    case before15min:
+        return _l(QStringLiteral(u"Через 15 минут"), QStringLiteral("In 15 minutes"));
+    case before30min:
+        return _l(QStringLiteral(u"Через 30 минут"), QStringLiteral("In 30 minutes"));
+    case before1hour:
+        return _l(QStringLiteral(u"Через 1 час"), QStringLiteral("In 1 hour"));
+    case onDueDay:
+        return _l(QStringLiteral(u"Сегодня"), QStringLiteral("Today"));
+    case atExactTime:
+        return _l(QStringLiteral(u"Начинается сейчас"), QStringLiteral("Starting now"));
+    default:
+        return _l(QStringLiteral(u"Напоминание"), QStringLiteral("Reminder"));
+    }
+}
+
+QCoro::Task<void> NotificationService::scheduleForTask(Task task,
+                                                       std::optional<NotificationSettings> settings)
+{
+    co_await cancelForTask(task.taskNumber);
+    if (!task.dueDate || !task.dueDate->isValid() || !task.timeFrom ||
+        task.status == TaskStatus::done || !settings)
+        co_return;
+    if (!notificationId(task.taskNumber, 1))
+        co_return;
+
+    const QDate day = task.dueDate->date();
+    const QDateTime start = atTime(day, QTime(task.timeFrom->hour, task.timeFrom->minute), m_zone);
+    const QDateTime now = m_clock.now().toTimeZone(m_zone);
+    const QString payload = payloadFor(day);
+
+    const struct {
+        int slot;
+        bool enabled;
+        QDateTime at;
+    } fixed[] = {
+        {before15min, settings->before15min, start.addSecs(-900)},
+        {before30min, settings->before30min, start.addSecs(-1800)},
+        {before1hour, settings->before1hour, start.addSecs(-3600)},
+        {onDueDay, settings->onDueDay, atTime(day, QTime(9, 0), m_zone)},
+        {atExactTime, settings->atExactTime, start},
+    };
+    for (const auto &f : fixed) {
+        if (f.enabled && f.at > now)
+            _schedule(*notificationId(task.taskNumber, f.slot), f.at, task.title, titleFor(f.slot),
+                      payload);
+    }
+
+    const int interval = settings->repeatIntervalMinutes;
+    if (interval <= 0)
+        co_return;
+    std::optional<QDateTime> end;
+    if (task.timeTo)
+        end = atTime(day, QTime(task.timeTo->hour, task.timeTo->minute), m_zone);
+    for (int k = 1; k <= 5; ++k) {
+        const QDateTime candidate = start.addSecs(qint64(k) * interval * 60).toTimeZone(m_zone);
+        if (end && candidate > *end)
+            break;
+        if (candidate > now)
+            _schedule(*notificationId(task.taskNumber, firstRepeat - 1 + k), candidate, task.title,
+                      titleFor(firstRepeat), payload);
+    }
+}
+
+QCoro::Task<void> NotificationService::rescheduleAll(QList<Task> tasks,
+                                                     std::optional<NotificationSettings> settings)
+{
+    m_pending.clear();
+    _arm();
+    QPointer<NotificationService> self(this);
+    for (const Task &task : tasks) {
+        co_await scheduleForTask(task, settings);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<void> NotificationService::cancelForTask(int taskNumber)
+{
+    _cancelPending(taskNumber);
+    for (int slot = 1; slot < kBlockSize; ++slot) {
+        const std::optional<int> id = notificationId(taskNumber, slot);
+        if (id && m_shown.remove(*id))
+            _close(*id);
+    }
+    co_return;
+}
+
+void NotificationService::_cancelPending(int taskNumber)
+{
+    bool changed = false;
+    for (int slot = 1; slot < kBlockSize; ++slot) {
+        if (const std::optional<int> id = notificationId(taskNumber, slot))
+            changed |= m_pending.remove(*id) > 0;
+    }
+    if (changed)
+        _arm();
+}
+
+QCoro::Task<void> NotificationService::showInstant(QString body, QString title)
+{
+    if (!m_initialized || !m_platform)
+        co_return;
+    LocalNotification n;
+    // Administrator notices are numbered by the second they arrive in.
+    n.id = int(m_clock.now().toSecsSinceEpoch());
+    n.title = title;
+    n.body = body;
+    co_await m_platform->show(std::move(n));
+}
+
+void NotificationService::_schedule(int id, QDateTime at, QString taskTitle, QString reminderText,
+                                    QString payload)
+{
+    LocalNotification n;
+    n.id = id;
+    n.title = std::move(reminderText);
+    n.body = std::move(taskTitle);
+    n.payload = std::move(payload);
+    m_pending.insert(id, Pending{std::move(at), std::move(n)});
+    _arm();
+}
+
+QList<NotificationService::Pending> NotificationService::pending() const
+{
+    QList<Pending> list = m_pending.values();
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Pending &a, const Pending &b) { return a.at < b.at; });
+    return list;
+}
+
+void NotificationService::_onTap(QString payload)
+{
+    _handlePayload(std::move(payload));
+}
+
+void NotificationService::_handlePayload(std::optional<QString> payload)
+{
+    if (!payload || payload->isEmpty())
+        return;
+    if (std::optional<QDateTime> date = tryParseIsoDateTime(*payload))
+        setOpenTaskDate(std::move(date));
+}
+
+void NotificationService::_arm()
+{
+    m_nextTimer.reset();
+    if (m_pending.isEmpty()) {
+        m_watchTimer.reset();
+        return;
+    }
+    QDateTime next;
+    for (const Pending &p : std::as_const(m_pending)) {
+        if (!next.isValid() || p.at < next)
+            next = p.at;
+    }
+    const qint64 wait = std::clamp<qint64>(m_clock.now().msecsTo(next), 0,
+                                           std::chrono::milliseconds(kLongestWait).count());
+    m_nextTimer = m_clock.singleShot(std::chrono::milliseconds(wait), [this] { _fireDue(); });
+    if (!m_watchTimer)
+        m_watchTimer = m_clock.periodic(kWatchInterval, [this] { _fireDue(); });
+}
+
+void NotificationService::_fireDue()
+{
+    const QDateTime now = m_clock.now();
+    // Per task, only the reminders at its latest due time are shown: after a sleep the
+    // earlier ones are stale, and one notification per task is enough.
+    QMap<int, QDateTime> latest;
+    QList<Pending> due;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->at <= now) {
+            const int task = it.key() / kBlockSize;
+            if (!latest.contains(task) || latest[task] < it->at)
+                latest[task] = it->at;
+            due.append(*it);
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    _arm();
+    for (const Pending &p : std::as_const(due)) {
+        if (p.at != latest.value(p.notification.id / kBlockSize))
+            continue;
+        m_shown.insert(p.notification.id);
+        _show(p.notification);
+    }
+}
+
+QCoro::Task<void> NotificationService::_show(LocalNotification notification)
+{
+    if (!m_platform)
+        co_return;
+    try {
+        co_await m_platform->show(std::move(notification));
+    } catch (...) {
+        // The desktop refused it; the reminder is lost, the app goes on.
+    }
+}
+
+QCoro::Task<void> NotificationService::_close(int id)
+{
+    if (!m_platform)
+        co_return;
+    try {
+        co_await m_platform->close(id);
+    } catch (...) {
+        // Already gone.
+    }
 }
 
 } // namespace karvo

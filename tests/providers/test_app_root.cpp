@@ -1,10 +1,14 @@
 #include "fake_deep_link_service.h"
 #include "fake_hot_key_service.h"
+#include "fake_local_notifications.h"
+#include "fake_tray_icon.h"
+#include "fake_window_manager.h"
 #include "app_root.h"
 #include "provider_env.h"
 #include "providers/auth_provider.h"
 #include "providers/task_provider.h"
 #include "services/notification_service.h"
+#include "services/tray_service.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -151,6 +155,54 @@ private Q_SLOTS:
         QSignalSpy quickAdd(root.get(), &AppRoot::quickAddRequested);
         hotKeysPtr->press();
         QCOMPARE(quickAdd.size(), 1);
+    }
+
+    // Start-up sets up the tray, the reminders (with their permission), and turns the hot
+    // key into quick-add mode; a completed task's reminders are cancelled.
+    void desktopIntegrationAtStartUp()
+    {
+        FakeTrayIcon trayIcon;
+        FakeWindowManager window;
+        FakeLocalNotifications notifications(clock.get());
+        FakeTimeZoneService zones("Asia/Kolkata");
+        PlatformServices platform;
+        platform.hotKeys = hotKeysPtr.get();
+        platform.trayIcon = &trayIcon;
+        platform.windowManager = &window;
+        platform.notifications = &notifications;
+        platform.timeZones = &zones;
+        StartupOptions options;
+        options.dataDir = dir->path();
+        options.settings = settingsFor(server->hostSetting());
+        options.clock = clock.get();
+        AppRoot root(platform, options);
+        QCOMPARE(run(root.main()), QString());
+        QVERIFY(root.tray().isTrayReady());
+        QCOMPARE(trayIcon.toolTip, QStringLiteral(u"Карво"));
+        QCOMPARE(notifications.initializeCalls, 1);
+        QCOMPARE(notifications.permissionRequests, 1);
+        QCOMPARE(root.notifications().localZone().id(), QByteArray("Asia/Kolkata"));
+
+        hotKeysPtr->press();
+        QVERIFY(root.tray().quickAddMode());
+        QCOMPARE(window.size, TrayService::kQuickAddSize);
+
+        NotificationSettings settings;
+        settings.before15min = settings.before30min = false;
+        settings.atExactTime = true;
+        Task task;
+        task.taskNumber = 4;
+        task.title = QStringLiteral("Call");
+        task.dueDate = QDateTime(QDate(2025, 3, 14), QTime(0, 0));
+        task.timeFrom = ClockTime{18, 0};
+        run(root.notifications().scheduleForTask(task, settings));
+        QCOMPARE(root.notifications().pending().size(), 1);
+        Q_EMIT root.context().tasks.reminderCancelRequested(4);
+        QVERIFY(root.notifications().pending().isEmpty());
+
+        QSignalSpy quit(&root, &AppRoot::quitRequested);
+        trayIcon.click(QStringLiteral("quit"));
+        QCOMPARE(quit.size(), 1);
     }
 
     void refusedHotKeyDoesNotStopStartUp()

@@ -72,6 +72,13 @@ void FakeClock::advance(std::chrono::milliseconds step)
     m_now = end;
 }
 
+void FakeClock::sleep(std::chrono::milliseconds step)
+{
+    m_now = m_now.addMSecs(step.count());
+    for (const auto &e : *m_entries)
+        e->due = e->due.addMSecs(step.count());
+}
+
 int FakeClock::pendingTimers() const
 {
     int n = 0;

@@ -23,6 +23,9 @@ public:
 
     // Moves time forward by step, firing every timer that falls due on the way.
     void advance(std::chrono::milliseconds step);
+    // The machine sleeps for step: wall time moves on, but timers stand still (they count
+    // running time), so each fires step later than the wall-clock time it was armed for.
+    void sleep(std::chrono::milliseconds step);
     // Number of timers currently armed.
     int pendingTimers() const;
     // Delays (ms) of every single-shot timer ever armed, in the order they were armed.

@@ -1,0 +1,223 @@
+#include "components/quick_add_panel.h"
+
+#include "components/ui/app_button.h"
+#include "components/ui/app_chip.h"
+#include "components/ui/icon.h"
+#include "providers/task_provider.h"
+#include "services/tray_service.h"
+#include "theme/theme.h"
+#include "utils/ordered_json.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace karvo {
+namespace {
+
+constexpr int kFocusPauseMs = 120;
+constexpr int kRefocusPauseMs = 30;
+constexpr int kMargin = 16;
+
+// Exactly the title and today's date; built outside the coroutine (GCC 12 rejects some
+// braced initialisers inside one).
+OrderedJson quickTaskFields(const QString &title, const QDate &day)
+{
+    return OrderedJson::object(
+        {{QStringLiteral("title"), title},
+         {QStringLiteral("due_date"), day.toString(QStringLiteral("yyyy-MM-dd"))}});
+}
+
+} // namespace
+
+QuickAddPanel::QuickAddPanel(TaskProvider &tasks, TrayService &tray, const Theme &theme,
+                             Clock &clock, QWidget *parent)
+    : QWidget(parent), _tasks(tasks), _tray(tray), _theme(theme), _clock(clock)
+{
+    setObjectName(QStringLiteral("quickAddPanel"));
+    setAccessibleName(QStringLiteral(u"Быстрая задача"));
+
+    auto *top = new QWidget(this);
+    top->setFixedHeight(kTopBarHeight);
+    auto *topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(kMargin, 0, kMargin, 0);
+    topRow->setSpacing(8);
+    _boltIcon = new Icon(QStringLiteral("bolt_rounded"), 20, theme, top);
+    _title = new QLabel(QStringLiteral(u"Быстрая задача"), top);
+    _escHint = new QLabel(QStringLiteral(u"Esc — отмена"), top);
+    topRow->addWidget(_boltIcon);
+    topRow->addWidget(_title);
+    topRow->addStretch(1);
+    topRow->addWidget(_escHint);
+
+    const QString hint = QStringLiteral(u"Название задачи…");
+    _input = new QPlainTextEdit(this);
+    _input->setObjectName(QStringLiteral("quickAddInput"));
+    _input->setPlaceholderText(hint);
+    _input->setAccessibleName(hint);
+    _input->setAccessibleDescription(hint);
+    _input->setFrameShape(QFrame::NoFrame);
+    _input->setTabChangesFocus(true);
+    _input->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    _input->installEventFilter(this);
+
+    auto *bottom = new QWidget(this);
+    bottom->setFixedHeight(kBottomBarHeight);
+    auto *bottomRow = new QHBoxLayout(bottom);
+    bottomRow->setContentsMargins(kMargin, 0, kMargin, 0);
+    bottomRow->setSpacing(8);
+    _dateChip = new AppChip(dateLabel(_clock.now().date()), theme, bottom);
+    _dateChip->setIconName(QStringLiteral("calendar_today_rounded"));
+    // Shows the day the task goes to; nothing to press.
+    _dateChip->setFocusPolicy(Qt::NoFocus);
+    _dateChip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _cancelButton = new AppButton(AppButton::Kind::text, QStringLiteral(u"Отмена"), theme, bottom);
+    _saveButton =
+        new AppButton(AppButton::Kind::filled, QStringLiteral(u"Сохранить"), theme, bottom);
+    _cancelButton->setHeight(36);
+    _saveButton->setHeight(36);
+    bottomRow->addWidget(_dateChip);
+    bottomRow->addStretch(1);
+    bottomRow->addWidget(_cancelButton);
+    bottomRow->addWidget(_saveButton);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(top);
+    column->addWidget(_input, 1);
+    column->addWidget(bottom);
+
+    setTabOrder(_input, _cancelButton);
+    setTabOrder(_cancelButton, _saveButton);
+
+    connect(_cancelButton, &QAbstractButton::clicked, this, &QuickAddPanel::_cancel);
+    connect(_saveButton, &QAbstractButton::clicked, this, [this] { _save(); });
+    connect(&_tray, &TrayService::focusReadyChanged, this, &QuickAddPanel::_focusInput);
+    connect(&_theme, &Theme::changed, this, &QuickAddPanel::_applyTheme);
+    _applyTheme();
+}
+
+QuickAddPanel::~QuickAddPanel() = default;
+
+QString QuickAddPanel::dateLabel(const QDate &date)
+{
+    static const char16_t *const months[] = {u"янв", u"фев", u"мар", u"апр", u"май", u"июн",
+                                             u"июл", u"авг", u"сен", u"окт", u"ноя", u"дек"};
+    return QString::number(date.day()) + QLatin1Char(' ') +
+           QString::fromUtf16(months[date.month() - 1]);
+}
+
+void QuickAddPanel::_applyTheme()
+{
+    const ThemeColors &c = _theme.colors();
+    _boltIcon->setColor(c.primary());
+    QPalette titlePalette = _title->palette();
+    titlePalette.setColor(QPalette::WindowText, c.text);
+    _title->setPalette(titlePalette);
+    _title->setFont(_theme.font(15, 600));
+    QPalette hintPalette = _escHint->palette();
+    hintPalette.setColor(QPalette::WindowText, c.textSecondary);
+    _escHint->setPalette(hintPalette);
+    _escHint->setFont(_theme.font(12));
+    QPalette inputPalette = _input->palette();
+    inputPalette.setColor(QPalette::Base, c.surface());
+    inputPalette.setColor(QPalette::Text, c.text);
+    inputPalette.setColor(QPalette::PlaceholderText, c.textSecondary);
+    _input->setPalette(inputPalette);
+    _input->setFont(_theme.font(16));
+    _input->document()->setDocumentMargin(kMargin);
+    update();
+}
+
+void QuickAddPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const ThemeColors &c = _theme.colors();
+    p.fillRect(rect(), c.surface());
+    p.setPen(c.divider);
+    p.drawLine(0, kTopBarHeight - 1, width(), kTopBarHeight - 1);
+    p.drawLine(0, height() - kBottomBarHeight, width(), height() - kBottomBarHeight);
+}
+
+bool QuickAddPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _input && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) {
+            _cancel();
+            return true;
+        }
+        // Return submits; Shift+Return starts a new line.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & Qt::ShiftModifier)) {
+            _save();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuickAddPanel::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        _cancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void QuickAddPanel::_cancel()
+{
+    _tray.deactivateQuickAdd();
+}
+
+QCoro::Task<void> QuickAddPanel::_save()
+{
+    const QString title = _input->toPlainText().trimmed();
+    if (title.isEmpty() || _saving)
+        co_return;
+    QPointer<QuickAddPanel> self(this);
+    _saving = true;
+    _saveButton->setBusy(true);
+    TrayService &tray = _tray;
+    OrderedJson fields = quickTaskFields(title, _clock.now().date());
+    try {
+        co_await _tasks.createTask(std::move(fields));
+    } catch (...) {
+        // The task state keeps its lists; quick-add mode ends all the same.
+    }
+    if (!self)
+        co_return;
+    co_await tray.deactivateQuickAdd();
+}
+
+void QuickAddPanel::_focusInput()
+{
+    // Each step runs on a later turn and is dropped with the panel.
+    QTimer::singleShot(0, this, [this] {
+        window()->activateWindow();
+        _input->setFocus(Qt::ActiveWindowFocusReason);
+        QTimer::singleShot(kFocusPauseMs, this, [this] {
+            const QString text = _input->toPlainText();
+            const QTextCursor cursor = _input->textCursor();
+            _input->clearFocus();
+            QTimer::singleShot(kRefocusPauseMs, this, [this, text, cursor] {
+                _input->setFocus(Qt::ActiveWindowFocusReason);
+                QTimer::singleShot(0, this, [this, text, cursor] {
+                    if (_input->toPlainText() != text) {
+                        _input->setPlainText(text);
+                        _input->setTextCursor(cursor);
+                    }
+                });
+            });
+        });
+    });
+}
+
+} // namespace karvo

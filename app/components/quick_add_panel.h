@@ -1,0 +1,74 @@
+#pragma once
+
+#include "utils/clock.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <QCoroTask>
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace karvo {
+
+class AppButton;
+class AppChip;
+class Icon;
+class TaskProvider;
+class Theme;
+class TrayService;
+
+// The quick-add window's content: a title bar, a multi-line input for the task's title, and
+// a bar with today's date and the "Отмена" / "Сохранить" buttons. Saving creates a task for
+// today and ends quick-add mode, whether the creation worked or not; Escape ends it without
+// saving. Russian only. Made afresh each time quick-add mode starts.
+class QuickAddPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kTopBarHeight = 44;
+    static constexpr int kBottomBarHeight = 56;
+
+    QuickAddPanel(TaskProvider &tasks, TrayService &tray, const Theme &theme,
+                  Clock &clock = Clock::system(), QWidget *parent = nullptr);
+    ~QuickAddPanel() override;
+
+    QPlainTextEdit *input() const { return _input; }
+    AppButton *saveButton() const { return _saveButton; }
+    AppButton *cancelButton() const { return _cancelButton; }
+    AppChip *dateChip() const { return _dateChip; }
+    bool isSaving() const { return _saving; }
+
+    // "14 мар": the day number and the short Russian month name.
+    static QString dateLabel(const QDate &date);
+
+    // Creates the task from the trimmed input ("title" and today's "due_date"); nothing when
+    // the input is blank or a save is running.
+    QCoro::Task<void> _save();
+    void _cancel();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void _applyTheme();
+    // Focuses the input once the window is up: focus, a short pause, blur and focus again,
+    // since a window raised by a global hot key does not always take the first focus.
+    void _focusInput();
+
+    TaskProvider &_tasks;
+    TrayService &_tray;
+    const Theme &_theme;
+    Clock &_clock;
+    bool _saving = false;
+    Icon *_boltIcon;
+    QLabel *_title;
+    QLabel *_escHint;
+    QPlainTextEdit *_input;
+    AppChip *_dateChip;
+    AppButton *_cancelButton;
+    AppButton *_saveButton;
+};
+
+} // namespace karvo
