@@ -1,21 +1,23 @@
 #include "app.h"
 
 #include "components/quick_add_panel.h"
+#include "karvo/product.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_code.h"
 #include "providers/auth_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/theme_provider.h"
 #include "services/tray_service.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QStackedLayout>
 #include <QTimer>
+#include <QToolTip>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -24,11 +26,14 @@ namespace karvo {
 
 namespace {
 
-// The look before a theme switch, laid over the new one and faded out.
+// The look before a theme switch, laid over the new one and faded out. Hand-made because
+// Qt has no cross-fade between two looks of a widget tree (QGraphicsOpacityEffect fades the
+// live widget, not its old look over its new one).
 class FadeOverlay : public QWidget {
 public:
     FadeOverlay(QPixmap before, QWidget *parent) : QWidget(parent), m_before(std::move(before))
     {
+        setObjectName(QStringLiteral("themeFade"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
     }
@@ -85,12 +90,6 @@ private:
     bool m_quitting = false;
 };
 
-QString languagePart(const QString &code)
-{
-    const qsizetype cut = code.indexOf(QRegularExpression(QStringLiteral("[-_]")));
-    return (cut < 0 ? code : code.left(cut)).toLower();
-}
-
 } // namespace
 
 const AppLocalizations &localizationsOf(const QWidget *view)
@@ -111,11 +110,11 @@ KarvoApp::KarvoApp(AppContext context, ShellServices shell, QWidget *parent)
     QuitWatcher::instance();
     _router = buildRouter(_context.auth);
     connect(_router.get(), &AppRouter::locationChanged, this, &KarvoApp::_showLocation);
-    connect(&_context.theme, &ThemeProvider::changed, this, &KarvoApp::_build);
-    connect(&_context.locale, &LocaleProvider::changed, this, &KarvoApp::_build);
+    connect(&_context.theme, &ThemeProvider::changed, this, &KarvoApp::_applyPreferences);
+    connect(&_context.locale, &LocaleProvider::changed, this, &KarvoApp::_applyPreferences);
     connect(&_shell.tray, &TrayService::quickAddModeChanged, this, &KarvoApp::_updateQuickAdd);
 
-    _build();
+    _applyPreferences();
     _showLocation();
     _updateQuickAdd();
 }
@@ -130,15 +129,7 @@ KarvoApp::~KarvoApp()
 
 QString KarvoApp::languageCode() const
 {
-    const std::optional<QString> &chosen = _context.locale.locale();
-    if (chosen && !chosen->isEmpty())
-        return LocaleProvider::canonicalLanguageCode(languagePart(*chosen));
-    const QLocale system;
-    // The POSIX "C" locale of a bare environment is English.
-    if (system.language() == QLocale::C)
-        return QStringLiteral("en");
-    return LocaleProvider::canonicalLanguageCode(
-        languagePart(QLocale::languageToCode(system.language())));
+    return effectiveLanguageCode(_context.locale.locale());
 }
 
 const AppLocalizations &KarvoApp::localizations() const
@@ -151,7 +142,8 @@ const AppLocalizations &KarvoApp::localizations() const
 
 QString KarvoApp::titleFor(const QString &languageCode)
 {
-    return languageCode == QLatin1String("en") ? QStringLiteral("Karvo") : QStringLiteral(u"Карво");
+    return languageCode == QLatin1String("en") ? QString::fromLatin1(kProductName)
+                                               : QString::fromUtf16(kProductNameRu);
 }
 
 bool KarvoApp::isThemeFading() const
@@ -159,7 +151,7 @@ bool KarvoApp::isThemeFading() const
     return !_fade.isNull();
 }
 
-void KarvoApp::_build()
+void KarvoApp::_applyPreferences()
 {
     _applyTheme();
     _applyLanguage();
@@ -189,22 +181,14 @@ void KarvoApp::_applyTheme()
     _theme.setDark(dark);
     _theme.setTextScale(ThemeProvider::textScale());
 
-    // Qt's own widgets (scroll bars, menus, Qt's dialogs) take the theme's colours too.
-    const ThemeColors &c = _theme.colors();
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, c.windowBackground);
-    pal.setColor(QPalette::WindowText, c.text);
-    pal.setColor(QPalette::Base, c.surface());
-    pal.setColor(QPalette::AlternateBase, c.neutralFill);
-    pal.setColor(QPalette::Text, c.text);
-    pal.setColor(QPalette::PlaceholderText, c.textSecondary);
-    pal.setColor(QPalette::Button, c.surface());
-    pal.setColor(QPalette::ButtonText, c.text);
-    pal.setColor(QPalette::Highlight, c.accent);
-    pal.setColor(QPalette::HighlightedText, c.onAccent);
-    pal.setColor(QPalette::ToolTipBase, c.surface());
-    pal.setColor(QPalette::ToolTipText, c.text);
-    setPalette(pal);
+    // Qt's own widgets (scroll bars, menus, Qt's dialogs) take the theme's colours too. The
+    // palette goes to the application, not only to this view: a context menu or a tooltip is
+    // a top-level window of its own and would otherwise stay in the desktop's colours.
+    const QPalette pal = paletteFor(_theme.colors());
+    if (QApplication::palette() != pal)
+        QApplication::setPalette(pal);
+    if (QToolTip::palette() != pal)
+        QToolTip::setPalette(pal);
     update();
 }
 

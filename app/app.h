@@ -74,7 +74,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void _build();
+    // Applies what the preference providers hold: theme, language and title.
+    void _applyPreferences();
     void _applyTheme();
     void _applyLanguage();
     void _applyTitle();

@@ -2,6 +2,7 @@
 
 #include "app.h"
 
+#include "karvo/product.h"
 #include "platform/deep_link_service.h"
 #include "platform/hot_key_service.h"
 #include "providers/auth_provider.h"
@@ -22,10 +23,13 @@
 #include "utils/clock.h"
 #include "utils/iso_date.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QUrlQuery>
 #include <QUuid>
 #include <QWidget>
+
+#include <cstdio>
 
 namespace karvo {
 
@@ -90,7 +94,12 @@ AppRoot::AppRoot(PlatformServices platform, StartupOptions options, QObject *par
     connect(m_tray.get(), &TrayService::quitRequested, this, &AppRoot::quitRequested);
 }
 
-AppRoot::~AppRoot() = default;
+AppRoot::~AppRoot()
+{
+    // The root view and its pages hold references to the objects below: it goes first, also
+    // when its window outlives the root.
+    delete m_app.data();
+}
 
 KarvoApp *AppRoot::rootView() const
 {
@@ -107,18 +116,46 @@ AppContext AppRoot::context() const
 
 QCoro::Task<QString> AppRoot::main()
 {
+    // Every failure ends here as the message that ends start-up: an exception escaping this
+    // coroutine would be lost by the caller's glue, leaving no window and no exit.
+    try {
+        co_await _startUp();
+    } catch (const StoreError &e) {
+        // The store's messages name the data directory and what is wrong with it.
+        co_return QString::fromUtf8(e.what());
+    } catch (const std::exception &e) {
+        co_return QStringLiteral("%1 could not start: %2")
+            .arg(QLatin1String(kProductName), QString::fromUtf8(e.what()));
+    } catch (...) {
+        co_return QStringLiteral("%1 could not start: unexpected error")
+            .arg(QLatin1String(kProductName));
+    }
+    co_return QString();
+}
+
+void AppRoot::launch(std::function<void()> onRunning)
+{
+    QCoro::connect(main(), this, [onRunning = std::move(onRunning)](const QString &error) {
+        if (error.isEmpty()) {
+            if (onRunning)
+                onRunning();
+            return;
+        }
+        std::fprintf(stderr, "karvo: %s\n", qPrintable(error));
+        std::fflush(stderr);
+        // Queued: start-up may fail before the event loop runs.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    });
+}
+
+QCoro::Task<void> AppRoot::_startUp()
+{
     // The host has set up the application object and the window (its close button is
     // intercepted there) before it calls in here.
     m_tray->init();
     co_await _registerHotKey();
-    try {
-        co_await m_storage->init();
-    } catch (const StoreError &e) {
-        co_return QString::fromUtf8(e.what());
-    } catch (const std::exception &e) {
-        co_return QStringLiteral("Karvo could not open its data: %1")
-            .arg(QString::fromUtf8(e.what()));
-    }
+    co_await m_storage->init();
 
     m_objects =
         std::make_unique<Objects>(*m_storage, m_options.settings, m_clock, m_platform.appearance);
@@ -143,7 +180,6 @@ QCoro::Task<QString> AppRoot::main()
         m_app = showKarvoApp(
             m_platform.window, context(),
             ShellServices{*m_tray, m_platform.urlLauncher, m_options.settings.serverHost});
-    co_return QString();
 }
 
 QCoro::Task<void> AppRoot::_registerHotKey()

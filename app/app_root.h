@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -77,8 +78,13 @@ public:
     ~AppRoot() override;
 
     // The start-up sequence. Returns an empty text when the app is running, otherwise the
-    // message that ends start-up (never throws).
+    // message that ends start-up; every failure, also one after the store has opened, ends
+    // as that message (never throws).
     QCoro::Task<QString> main();
+    // For the host's main(): runs main() without awaiting it. Once the app runs, calls
+    // onRunning (the host shows its window); when start-up fails, writes "karvo: " and the
+    // message to stderr and ends the event loop with exit code 1.
+    void launch(std::function<void()> onRunning);
 
     StorageService &storage() const { return *m_storage; }
     NotificationService &notifications() const { return *m_notifications; }
@@ -103,6 +109,7 @@ Q_SIGNALS:
 private:
     struct Objects;
 
+    QCoro::Task<void> _startUp();
     QCoro::Task<void> _registerHotKey();
     void _startInitialLoads();
     QCoro::Task<void> _updateTimezone();

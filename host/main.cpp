@@ -3,8 +3,9 @@
 #include "main_window.h"
 #include "quit_on_signal.h"
 
-#include "config/settings.h"
 #include "app_root.h"
+#include "config/settings.h"
+#include "karvo/product.h"
 #include "platform/linux/desktop_url_launcher.h"
 #include "platform/linux/freedesktop_notifications.h"
 #include "platform/linux/keychain_secret_store.h"
@@ -19,14 +20,16 @@
 #include "services/store/data_dir.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QEvent>
-#include <QTimer>
-#include <QProcessEnvironment>
-#include <QCoroTask>
 #include <QKeySequence>
+#include <QProcessEnvironment>
 #include <QShortcut>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -50,18 +53,93 @@ private:
     bool m_done = false;
 };
 
+// The options of `karvo`. Qt's own (-platform, -style …) are taken out of the arguments by
+// the application object before these are read.
+struct CommandLine {
+    QCommandLineParser parser;
+    const QCommandLineOption server{
+        QStringLiteral("server"),
+        QStringLiteral("The Karvo server, \"host\" or \"host:port\" (default: %1; also "
+                       "KARVO_SERVER and \"server\" in the config file).")
+            .arg(QLatin1String(karvo::Settings::kDefaultServer)),
+        QStringLiteral("host[:port]")};
+    const QCommandLineOption caFile{
+        QStringLiteral("ca-file"),
+        QStringLiteral("A PEM file of extra trusted certificates, for a server with its own "
+                       "certificate (also KARVO_CA_FILE and \"ca_file\" in the config file)."),
+        QStringLiteral("file")};
+    const QCommandLineOption exitAfterFirstFrame{
+        QStringLiteral("exit-after-first-frame"),
+        QStringLiteral("Quit as soon as the window's first frame is drawn (start-up "
+                       "benchmarks).")};
+
+    CommandLine()
+    {
+        parser.setApplicationDescription(QStringLiteral("%1, a task manager for the desktop.")
+                                             .arg(QLatin1String(karvo::kProductName)));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOptions({server, caFile, exitAfterFirstFrame});
+        parser.addPositionalArgument(QStringLiteral("link"),
+                                     QStringLiteral("A karvo: link to open (e.g. a day)."),
+                                     QStringLiteral("[link]"));
+    }
+
+    // The command-line part of the settings, as Settings::resolve reads it.
+    QStringList settingsArguments() const
+    {
+        QStringList args{QCoreApplication::applicationFilePath()};
+        if (parser.isSet(server))
+            args << QStringLiteral("--server") << parser.value(server);
+        if (parser.isSet(caFile))
+            args << QStringLiteral("--ca-file") << parser.value(caFile);
+        return args;
+    }
+};
+
+void setApplicationNames()
+{
+    QCoreApplication::setApplicationName(QLatin1String(karvo::kProductName));
+    QCoreApplication::setApplicationVersion(QLatin1String(karvo::kVersion));
+}
+
+bool asksForHelpOrVersion(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        for (const char *option : {"-h", "-?", "--help", "--help-all", "-v", "--version"}) {
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (asksForHelpOrVersion(argc, argv)) {
+        // Answered without a display: no GUI application is needed for them.
+        QCoreApplication app(argc, argv);
+        setApplicationNames();
+        CommandLine commandLine;
+        commandLine.parser.process(app); // prints the text and exits
+        return 0;
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("karvo"));
-    QApplication::setApplicationVersion(QStringLiteral(KARVO_VERSION));
+    setApplicationNames();
+    CommandLine commandLine;
+    if (!commandLine.parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "karvo: %s\nRun \"karvo --help\" for the options.\n",
+                     qPrintable(commandLine.parser.errorText()));
+        return 1;
+    }
 
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     karvo::Settings settings;
     try {
-        settings = karvo::Settings::resolve(QCoreApplication::arguments(), env,
+        settings = karvo::Settings::resolve(commandLine.settingsArguments(), env,
                                             karvo::Settings::defaultConfigFile(env));
     } catch (const karvo::SettingsError &e) {
         std::fprintf(stderr, "karvo: %s\n", e.what());
@@ -85,10 +163,12 @@ int main(int argc, char **argv)
     auto *quit = new QShortcut(QKeySequence::Quit, &window);
     quit->setContext(Qt::ApplicationShortcut);
     QObject::connect(quit, &QShortcut::activated, &app, &QApplication::quit);
+    if (commandLine.parser.isSet(commandLine.exitAfterFirstFrame))
+        window.installEventFilter(new ExitAfterFirstFrame(&window));
 
-    karvo::KeychainSecretStore secrets;
     karvo::PlatformServices platform;
     platform.window = &window;
+    karvo::KeychainSecretStore secrets;
     platform.secretStore = &secrets;
     karvo::PortalAppearance appearance;
     platform.appearance = &appearance;
@@ -117,24 +197,15 @@ int main(int argc, char **argv)
     if (karvo::X11HotKeyService::isAvailable())
         platform.hotKeys = &hotKeys;
 
-    if (QCoreApplication::arguments().contains(QStringLiteral("--exit-after-first-frame")))
-        window.installEventFilter(new ExitAfterFirstFrame(&window));
-
     karvo::StartupOptions options;
     options.dataDir = dataDir;
     options.settings = settings;
-    karvo::AppRoot root(platform, options);
-    QObject::connect(&root, &karvo::AppRoot::quitRequested, &app, &QApplication::quit,
+    // Declared last, so destroyed first: the root deletes the root view (whose widgets hold
+    // references to its objects) before its own objects go, and every platform service and
+    // the window it uses outlive it.
+    auto root = std::make_unique<karvo::AppRoot>(platform, options);
+    QObject::connect(root.get(), &karvo::AppRoot::quitRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
-    QCoro::connect(root.main(), &app, [&](const QString &error) {
-        if (!error.isEmpty()) {
-            std::fprintf(stderr, "karvo: %s\n", qPrintable(error));
-            // Queued: start-up may finish before the event loop runs.
-            QMetaObject::invokeMethod(
-                qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-            return;
-        }
-        window.show();
-    });
+    root->launch([&window] { window.show(); });
     return app.exec();
 }

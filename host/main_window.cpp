@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include "karvo/product.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,7 +20,7 @@ QSettings windowSettings()
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QStringLiteral("Karvo"));
+    setWindowTitle(QString::fromLatin1(kProductName));
     setMinimumSize(360, 480);
     restoreFrame();
 }

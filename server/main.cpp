@@ -3,6 +3,9 @@
 #include "admin_cli.h"
 #include "karvo_server.h"
 
+#include "karvo/product.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHostAddress>
 
@@ -12,18 +15,6 @@
 using namespace karvo::server;
 
 namespace {
-
-int usage()
-{
-    std::fprintf(stderr,
-                 "usage: karvo-server [--data-dir DIR] [--listen 127.0.0.1:8443] "
-                 "[--cert FILE --key FILE]\n"
-                 "       karvo-server [--data-dir DIR] admin make-admin USERNAME\n"
-                 "       karvo-server [--data-dir DIR] admin link-telegram LINK_TOKEN CHAT_ID "
-                 "[USERNAME]\n"
-                 "       karvo-server [--data-dir DIR] admin outbox\n");
-    return 2;
-}
 
 bool parseListen(const QString &text, ServerOptions &options)
 {
@@ -46,6 +37,14 @@ bool parseListen(const QString &text, ServerOptions &options)
     return true;
 }
 
+// A wrong command line: the reason, then where the options are described. Exit code 2.
+int usageError(const QString &message)
+{
+    std::fprintf(stderr, "karvo-server: %s\nRun \"karvo-server --help\" for the options.\n",
+                 qPrintable(message));
+    return 2;
+}
+
 void onSignal(int)
 {
     QCoreApplication::quit();
@@ -57,37 +56,72 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("karvo-server"));
+    QCoreApplication::setApplicationVersion(QLatin1String(karvo::kVersion));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("The reference %1 server: the %1 API over HTTPS and WebSocket, with "
+                       "SQLite storage.\n\n"
+                       "Administration (on the database in the data directory):\n"
+                       "  admin make-admin USERNAME\n"
+                       "  admin link-telegram LINK_TOKEN CHAT_ID [USERNAME]\n"
+                       "  admin outbox          the mail that would have been sent")
+            .arg(QLatin1String(karvo::kProductName)));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption dataDir(
+        QStringLiteral("data-dir"),
+        QStringLiteral("The directory of the database, certificate and outbox (default: %1).")
+            .arg(KarvoServer::defaultDataDir()),
+        QStringLiteral("dir"));
+    const QCommandLineOption listen(QStringLiteral("listen"),
+                                    QStringLiteral("The address and port to listen on "
+                                                   "(default: 127.0.0.1:8443; port 0 picks a "
+                                                   "free one)."),
+                                    QStringLiteral("host:port"));
+    const QCommandLineOption cert(QStringLiteral("cert"),
+                                  QStringLiteral("The TLS certificate (PEM); with --key. Without "
+                                                 "both, a self-signed one is made in the data "
+                                                 "directory."),
+                                  QStringLiteral("file"));
+    const QCommandLineOption key(QStringLiteral("key"),
+                                 QStringLiteral("The private key of --cert (PEM)."),
+                                 QStringLiteral("file"));
+    parser.addOptions({dataDir, listen, cert, key});
+    parser.addPositionalArgument(QStringLiteral("admin"),
+                                 QStringLiteral("An administration command (above) instead of "
+                                                "running the server."),
+                                 QStringLiteral("[admin COMMAND ...]"));
+    // What follows "admin" belongs to the admin command, options included.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+
+    if (!parser.parse(app.arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
 
     ServerOptions options;
-    QStringList args = app.arguments();
-    args.removeFirst();
-    QStringList admin;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == QLatin1String("admin")) {
-            admin = args.mid(i + 1);
-            if (admin.isEmpty())
-                return usage();
-            break;
-        } else if (a == QLatin1String("--data-dir") && hasValue) {
-            options.dataDir = args[++i];
-        } else if (a == QLatin1String("--listen") && hasValue) {
-            if (!parseListen(args[++i], options))
-                return usage();
-        } else if (a == QLatin1String("--cert") && hasValue) {
-            options.certFile = args[++i];
-        } else if (a == QLatin1String("--key") && hasValue) {
-            options.keyFile = args[++i];
-        } else {
-            return usage();
-        }
-    }
+    options.dataDir = parser.value(dataDir);
     if (options.dataDir.isEmpty())
         options.dataDir = KarvoServer::defaultDataDir();
+    if (parser.isSet(listen) && !parseListen(parser.value(listen), options))
+        return usageError(QStringLiteral("--listen takes an address and a port, such as "
+                                         "127.0.0.1:8443 or [::1]:8443, not \"%1\".")
+                              .arg(parser.value(listen)));
+    options.certFile = parser.value(cert);
+    options.keyFile = parser.value(key);
 
-    if (!admin.isEmpty())
-        return runAdminCommand(admin, options.dataDir);
+    const QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty()) {
+        if (positional.first() != QLatin1String("admin"))
+            return usageError(QStringLiteral("unknown command \"%1\".").arg(positional.first()));
+        if (positional.size() < 2)
+            return usageError(QStringLiteral("admin needs a command: make-admin, "
+                                             "link-telegram or outbox."));
+        return runAdminCommand(positional.mid(1), options.dataDir);
+    }
 
     KarvoServer server(options);
     try {
@@ -98,6 +132,7 @@ int main(int argc, char **argv)
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    std::fprintf(stdout, "karvo-server: %s server %s\n", karvo::kProductName, karvo::kVersion);
     std::fprintf(stdout, "karvo-server: data directory %s\n", qPrintable(options.dataDir));
     std::fprintf(stdout, "karvo-server: certificate %s\n", qPrintable(server.certificatePath()));
     const QString host = options.address.protocol() == QAbstractSocket::IPv6Protocol

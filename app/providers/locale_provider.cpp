@@ -1,11 +1,9 @@
 #include "providers/locale_provider.h"
 
+#include "l10n/language_code.h"
 #include "providers/fire_and_forget.h"
-#include "services/api_service.h"
 #include "services/notification_service.h"
 #include "services/store/storage_service.h"
-
-#include <QLocale>
 
 namespace karvo {
 
@@ -21,19 +19,9 @@ LocaleProvider::LocaleProvider(StorageService &storage, QObject *parent)
 
 LocaleProvider::~LocaleProvider() = default;
 
-QString LocaleProvider::canonicalLanguageCode(const QString &code)
-{
-    // QLocale knows the deprecated codes ("iw", "in", "ji") as their languages.
-    const QLocale::Language language = QLocale(code).language();
-    if (language == QLocale::AnyLanguage || language == QLocale::C)
-        return code;
-    return QLocale::languageToCode(language);
-}
-
 void LocaleProvider::_syncNotificationLanguage()
 {
-    NotificationService::notificationLanguage =
-        m_locale ? canonicalLanguageCode(*m_locale) : ApiService::_lang();
+    NotificationService::notificationLanguage = effectiveLanguageCode(m_locale);
 }
 
 void LocaleProvider::setLocale(std::optional<QString> languageCode)

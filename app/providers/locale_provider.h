@@ -26,9 +26,6 @@ public:
     // Sets NotificationService::notificationLanguage from the chosen or the system language.
     void _syncNotificationLanguage();
 
-    // The current form of a language code ("iw" → "he"); the code itself when unknown.
-    static QString canonicalLanguageCode(const QString &code);
-
 Q_SIGNALS:
     void changed();
 

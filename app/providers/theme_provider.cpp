@@ -3,8 +3,7 @@
 #include "platform/appearance.h"
 #include "providers/fire_and_forget.h"
 #include "services/store/storage_service.h"
-
-#include <cmath>
+#include "theme/theme.h"
 
 namespace karvo {
 
@@ -17,7 +16,7 @@ ThemeProvider::ThemeProvider(StorageService &storage, AppearanceService *appeara
     };
     m_themeMode = themePreferenceFromString(read(StorageService::kThemeMode));
     _syncIsDark();
-    s_textScale = textScaleFor(read(StorageService::kFontScale));
+    s_textScale = textScaleForKey(read(StorageService::kFontScale));
     m_menuOnRight = read(StorageService::kMenuSide) == u"right";
 
     if (m_appearance) {
@@ -27,11 +26,6 @@ ThemeProvider::ThemeProvider(StorageService &storage, AppearanceService *appeara
 }
 
 ThemeProvider::~ThemeProvider() = default;
-
-int ThemeProvider::scaled(double nominalSize)
-{
-    return int(std::lround(s_textScale * nominalSize));
-}
 
 ThemePreference ThemeProvider::themePreferenceFromString(const QString &text)
 {
@@ -53,15 +47,6 @@ QString ThemeProvider::themePreferenceToString(ThemePreference mode)
         break;
     }
     return QStringLiteral("system");
-}
-
-double ThemeProvider::textScaleFor(const QString &fontScaleKey)
-{
-    if (fontScaleKey == u"small")
-        return 0.85;
-    if (fontScaleKey == u"large")
-        return 1.2;
-    return 1.0;
 }
 
 void ThemeProvider::_syncIsDark()
@@ -97,7 +82,7 @@ void ThemeProvider::setThemeMode(ThemePreference mode)
 
 void ThemeProvider::setFontScale(QString key)
 {
-    s_textScale = textScaleFor(key);
+    s_textScale = textScaleForKey(key);
     Q_EMIT changed();
     fireAndForget(m_storage.saveFontScale(std::move(key)));
 }

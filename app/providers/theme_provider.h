@@ -29,11 +29,9 @@ public:
     bool menuOnRight() const { return m_menuOnRight; }
 
     // Process-wide values every view reads while it builds: the factor of the text-size
-    // rule (0.85, 1.0 or 1.2) and whether the dark palette is in effect.
+    // rule (textScaleForKey in theme/theme.h) and whether the dark palette is in effect.
     static double textScale() { return s_textScale; }
     static bool isDark() { return s_isDark; }
-    // Text of nominal size n is drawn at round(textScale × n).
-    static int scaled(double nominalSize);
 
     void setThemeMode(ThemePreference mode);
     // "small", "medium" or "large"; any other key is the medium size.
@@ -44,7 +42,6 @@ public:
 
     static ThemePreference themePreferenceFromString(const QString &text);
     static QString themePreferenceToString(ThemePreference mode);
-    static double textScaleFor(const QString &fontScaleKey);
 
 Q_SIGNALS:
     void changed();

@@ -1,10 +1,10 @@
 #include "services/api_service.h"
 
+#include "l10n/language_code.h"
 #include "services/store/storage_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -110,14 +110,7 @@ ApiService::~ApiService() = default;
 
 QString ApiService::_lang()
 {
-    // Qt names languages by their current ISO 639 codes ("he", not "iw").
-    const QLocale::Language language = QLocale::system().language();
-    QString code = QLocale::languageToCode(language, QLocale::ISO639Part1);
-    if (code.isEmpty())
-        code = QLocale::languageToCode(language);
-    if (code.isEmpty() || language == QLocale::C)
-        code = QStringLiteral("en");
-    return code;
+    return systemLanguageCode();
 }
 
 QString ApiService::_withoutToken(QString text) const

@@ -1,6 +1,7 @@
 #include "shell/routes.h"
 
 #include "app.h"
+#include "karvo/product.h"
 #include "theme/theme.h"
 #include "l10n/app_localizations.h"
 #include "providers/auth_provider.h"
@@ -39,7 +40,7 @@ protected:
         p.setPen(m_theme.colors().textSecondary);
         const bool ru = localizationsOf(this).isRussian();
         p.drawText(rect(), Qt::AlignCenter,
-                   ru ? QStringLiteral(u"Карво") : QStringLiteral("Karvo"));
+                   ru ? QString::fromUtf16(kProductNameRu) : QString::fromLatin1(kProductName));
     }
 
 private:

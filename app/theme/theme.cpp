@@ -65,6 +65,39 @@ int scaledTextSize(double textScale, double nominalSize)
     return int(std::lround(textScale * nominalSize));
 }
 
+double textScaleForKey(const QString &fontScaleKey)
+{
+    if (fontScaleKey == u"small")
+        return 0.85;
+    if (fontScaleKey == u"large")
+        return 1.2;
+    return 1.0;
+}
+
+QPalette paletteFor(const ThemeColors &c)
+{
+    // Derives the bevel shades (light, mid, dark, shadow) from the button and window colours.
+    QPalette pal(c.surface(), c.windowBackground);
+    pal.setColor(QPalette::Window, c.windowBackground);
+    pal.setColor(QPalette::WindowText, c.text);
+    pal.setColor(QPalette::Base, c.surface());
+    pal.setColor(QPalette::AlternateBase, c.neutralFill);
+    pal.setColor(QPalette::Text, c.text);
+    pal.setColor(QPalette::BrightText, c.onAccent);
+    pal.setColor(QPalette::PlaceholderText, c.textSecondary);
+    pal.setColor(QPalette::Button, c.surface());
+    pal.setColor(QPalette::ButtonText, c.text);
+    pal.setColor(QPalette::Highlight, c.accent);
+    pal.setColor(QPalette::HighlightedText, c.onAccent);
+    pal.setColor(QPalette::Link, c.link);
+    pal.setColor(QPalette::LinkVisited, c.link);
+    pal.setColor(QPalette::ToolTipBase, c.surface());
+    pal.setColor(QPalette::ToolTipText, c.text);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, c.textSecondary);
+    return pal;
+}
+
 QStringList fontFamilies(FontRole role)
 {
     QStringList families;
@@ -116,8 +149,7 @@ QFont Theme::font(double nominalSize, int weight, FontRole role, bool scaled) co
 
 TextStyle AppTextStyles::caption(const Theme &theme)
 {
-    return {theme.font(13, 400, FontRole::text),
-            theme.isDark() ? QColor(0x6B, 0x75, 0x80) : QColor(0x9A, 0xA6, 0xAC)};
+    return {theme.font(13, 400, FontRole::text), theme.colors().textSecondary};
 }
 
 DeviceType deviceTypeForWidth(int width)

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <QPalette>
 #include <QStringList>
 
 #include <array>
@@ -22,7 +23,7 @@ struct ThemeColors {
     QColor accent;        // the brand colour of buttons, selections and links
     QColor onAccent;      // text and icons on the accent colour
     QColor text;          // normal text
-    QColor textSecondary; // grey text, inactive icons
+    QColor textSecondary; // grey text (captions), inactive icons
     QColor neutralFill;   // panels, unselected chips, input boxes
     QColor divider;
     QColor danger;
@@ -43,8 +44,15 @@ struct ThemeColors {
 inline constexpr m3::Argb kLightSeed = 0xFF0F5C57;
 inline constexpr m3::Argb kDarkSeed = 0xFF6B7580;
 
-// Text of nominal size n is drawn at round(textScale × n) logical pixels.
+// The text-size rule: text of nominal size n is drawn at round(textScale × n) logical
+// pixels, where textScale is the factor of the chosen text size.
 int scaledTextSize(double textScale, double nominalSize);
+// The factor of a text-size key as the settings store it: "small" 0.85, "large" 1.2, any
+// other key (or none) 1.0.
+double textScaleForKey(const QString &fontScaleKey);
+
+// The palette of Qt's own widgets (menus, tooltips, scroll bars, Qt's dialogs) in a theme.
+QPalette paletteFor(const ThemeColors &colors);
 
 enum class FontRole { display, text };
 
@@ -89,7 +97,7 @@ struct TextStyle {
 };
 
 struct AppTextStyles {
-    // Size round(textScale × 13), weight 400, ".SF Pro Text" family, grey.
+    // Size round(textScale × 13), weight 400, ".SF Pro Text" family, the secondary grey.
     static TextStyle caption(const Theme &theme);
 };
 

@@ -36,6 +36,10 @@ QCoro::Task<std::optional<Result>> awaitModal(QPointer<AdaptiveModal> modal)
 // content closes it with `modal.closeWith(Result)` or `modal.dismiss()`. Completes with
 // the value, or with nothing when closed otherwise (Escape, a click outside, the window
 // going away). Never runs a nested event loop.
+//
+// An in-window panel instead of a QDialog: the design dims the window itself and sizes the
+// panel to it (a bottom sheet on narrow windows), which a separate top-level dialog window,
+// placed and decorated by the window manager, cannot do.
 template <typename Result>
 QCoro::Task<std::optional<Result>>
 showAdaptiveModal(QWidget *context, const Theme &theme,

@@ -1,12 +1,14 @@
 #include "portal_appearance.h"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
+#include <QCoroDBusPendingCall>
+
+#include <list>
 
 namespace karvo {
 namespace {
@@ -15,17 +17,38 @@ constexpr auto kPath = "/org/freedesktop/portal/desktop";
 constexpr auto kInterface = "org.freedesktop.portal.Settings";
 constexpr auto kNamespace = "org.freedesktop.appearance";
 constexpr auto kKey = "color-scheme";
-} // namespace
+constexpr int kReadTimeoutMs = 2000;
 
-struct PortalAppearance::Listeners {
-    std::list<std::function<void()>> fns;
-};
+// ReadOne, from version 2 of the Settings interface, answers the value in one variant; the
+// older Read, which every version has, in two.
+QDBusMessage settingsCall(const char *method)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+        QString::fromLatin1(method));
+    call << QString::fromLatin1(kNamespace) << QString::fromLatin1(kKey);
+    return call;
+}
 
-namespace {
+QVariant unwrap(QVariant v)
+{
+    while (v.userType() == qMetaTypeId<QDBusVariant>())
+        v = qvariant_cast<QDBusVariant>(v).variant();
+    return v;
+}
+
+bool paletteIsDark()
+{
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(QPalette::Window).lightness() <
+           palette.color(QPalette::WindowText).lightness();
+}
+
 class ListenerSubscription final : public Subscription {
 public:
-    ListenerSubscription(std::weak_ptr<void> owner, std::list<std::function<void()>> *list,
-                         std::list<std::function<void()>>::iterator it)
+    using List = std::list<std::function<void()>>;
+
+    ListenerSubscription(std::weak_ptr<void> owner, List *list, List::iterator it)
         : m_owner(std::move(owner)), m_list(list), m_it(it)
     {
     }
@@ -37,51 +60,37 @@ public:
 
 private:
     std::weak_ptr<void> m_owner;
-    std::list<std::function<void()>> *m_list;
-    std::list<std::function<void()>>::iterator m_it;
+    List *m_list;
+    List::iterator m_it;
 };
-
-// The portal wraps the value in one or two variants depending on its version.
-QVariant unwrap(QVariant v)
-{
-    while (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>())
-        v = qvariant_cast<QDBusVariant>(v).variant();
-    return v;
-}
 } // namespace
 
-PortalAppearance::PortalAppearance(QObject *parent)
-    : QObject(parent), m_listeners(std::make_shared<Listeners>())
+struct PortalAppearance::Listeners {
+    ListenerSubscription::List fns;
+};
+
+PortalAppearance::PortalAppearance(QDBusConnection bus, QObject *parent)
+    : QObject(parent), m_bus(std::move(bus)), m_listeners(std::make_shared<Listeners>())
 {
     m_dark = paletteIsDark();
-    auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!m_bus.isConnected())
         return;
-    bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-                QString::fromLatin1(kInterface), QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage read = QDBusMessage::createMethodCall(
-        QString::fromLatin1(kService), QString::fromLatin1(kPath),
-        QString::fromLatin1(kInterface), QStringLiteral("Read"));
-    read << QString::fromLatin1(kNamespace) << QString::fromLatin1(kKey);
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher *w) {
-                w->deleteLater();
-                QDBusPendingReply<QVariant> reply = *w;
-                if (reply.isError())
-                    return;
-                setDark(colorSchemeIsDark(unwrap(reply.value())));
-            });
+    // Connected before the first read, so that no switch between the two is missed.
+    m_watching = m_bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                               QString::fromLatin1(kInterface), QStringLiteral("SettingChanged"),
+                               this, SLOT(_onSettingChanged(QDBusMessage)));
+    if (!m_watching)
+        qWarning("karvo: cannot watch the desktop's colour scheme: %s",
+                 qPrintable(m_bus.lastError().message()));
+    _readColorScheme();
 }
 
 PortalAppearance::~PortalAppearance() = default;
 
 bool PortalAppearance::colorSchemeIsDark(const QVariant &value)
 {
-    const QVariant v = unwrap(value);
     bool ok = false;
-    const uint scheme = v.toUInt(&ok);
+    const uint scheme = unwrap(value).toUInt(&ok);
     return ok && scheme == 1;
 }
 
@@ -93,15 +102,40 @@ std::unique_ptr<Subscription> PortalAppearance::subscribe(std::function<void()> 
                                                   std::prev(list.end()));
 }
 
-void PortalAppearance::onSettingChanged(const QString &ns, const QString &key,
-                                        const QDBusVariant &value)
+QCoro::Task<void> PortalAppearance::_readColorScheme()
 {
-    if (ns != QLatin1String(kNamespace) || key != QLatin1String(kKey))
-        return;
-    setDark(colorSchemeIsDark(value.variant()));
+    // Started without being awaited: nothing may escape.
+    try {
+        QPointer<PortalAppearance> self(this);
+        const QDBusPendingCall readOne = m_bus.asyncCall(settingsCall("ReadOne"), kReadTimeoutMs);
+        QDBusMessage reply = co_await readOne;
+        if (!self)
+            co_return;
+        if (reply.type() == QDBusMessage::ErrorMessage &&
+            reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")) {
+            const QDBusPendingCall read = m_bus.asyncCall(settingsCall("Read"), kReadTimeoutMs);
+            reply = co_await read;
+            if (!self)
+                co_return;
+        }
+        // No portal, or no such setting: the palette's guess stays.
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            co_return;
+        _setDark(colorSchemeIsDark(reply.arguments().constFirst()));
+    } catch (...) {
+    }
 }
 
-void PortalAppearance::setDark(bool dark)
+void PortalAppearance::_onSettingChanged(const QDBusMessage &message)
+{
+    const QList<QVariant> args = message.arguments();
+    if (args.size() < 3 || args[0].toString() != QLatin1String(kNamespace) ||
+        args[1].toString() != QLatin1String(kKey))
+        return;
+    _setDark(colorSchemeIsDark(args[2]));
+}
+
+void PortalAppearance::_setDark(bool dark)
 {
     if (dark == m_dark)
         return;
@@ -110,12 +144,6 @@ void PortalAppearance::setDark(bool dark)
     const auto fns = m_listeners->fns;
     for (const auto &fn : fns)
         fn();
-}
-
-bool PortalAppearance::paletteIsDark() const
-{
-    const QPalette palette = QGuiApplication::palette();
-    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
 }
 
 } // namespace karvo

@@ -10,10 +10,14 @@
 #include "services/notification_service.h"
 #include "services/tray_service.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTimeZone>
 #include <QUuid>
+
+#include <cstdio>
 
 using namespace karvo;
 using namespace karvo::test;
@@ -313,6 +317,32 @@ private Q_SLOTS:
         QVERIFY(!root->notifications().openTaskDate());
     }
 
+    // A failure after the store has opened ends start-up with its message instead of
+    // escaping main(), where the caller's glue would lose it.
+    void failureAfterTheStoreOpensEndsStartUp()
+    {
+        deepLinksPtr->refuseSubscription = true;
+        auto root = makeRoot(server->hostSetting());
+        const QString message = run(root->main());
+        QVERIFY(root->isBuilt()); // the store had opened
+        QCOMPARE(message, QString("Karvo could not start: the link socket cannot be opened"));
+    }
+
+    // What the host's main() gets from such a failure: the message on stderr and exit code 1
+    // (the same start-up in a process of its own, see main() below).
+    void failedLaunchExitsWithCode1()
+    {
+        QProcess probe;
+        probe.start(QCoreApplication::applicationFilePath(), {"--failing-start", dir->path()});
+        QVERIFY(probe.waitForFinished(30000));
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        const QByteArray err = probe.readAllStandardError();
+        QCOMPARE(probe.exitCode(), 1);
+        QVERIFY2(err.contains("karvo: Karvo could not start: the link socket cannot be opened\n"),
+                 err.constData());
+        QCOMPARE(probe.readAllStandardOutput(), QByteArray());
+    }
+
     void runsWithoutPlatformServices()
     {
         auto root = makeRoot(server->hostSetting(), false);
@@ -321,5 +351,34 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppRoot)
+// `test_app_root --failing-start DATA_DIR`: the host's start-up glue (AppRoot::launch) with a
+// start-up that fails after the store has opened.
+static int failingStart(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    FakeDeepLinkService deepLinks;
+    deepLinks.refuseSubscription = true;
+    PlatformServices platform;
+    platform.deepLinks = &deepLinks;
+    StartupOptions options;
+    options.dataDir = QString::fromLocal8Bit(argv[2]);
+    AppRoot root(platform, options); // no session: nothing goes to the network
+    root.launch([] {
+        std::puts("running");
+        QCoreApplication::exit(0);
+    });
+    // A lost failure would leave the process running without a window.
+    QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(3); });
+    return app.exec();
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--failing-start") == 0)
+        return failingStart(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestAppRoot test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_app_root.moc"

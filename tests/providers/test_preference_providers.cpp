@@ -4,7 +4,9 @@
 #include "providers/settings_provider.h"
 #include "providers/theme_provider.h"
 #include "services/notification_service.h"
+#include "theme/theme.h"
 
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -59,11 +61,11 @@ private Q_SLOTS:
     {
         ThemeProvider theme(*env->storage, nullptr);
         theme.setFontScale("small");
-        QCOMPARE(ThemeProvider::scaled(13), 11);
+        QCOMPARE(scaledTextSize(ThemeProvider::textScale(), 13), 11);
         theme.setFontScale("large");
-        QCOMPARE(ThemeProvider::scaled(13), 16);
+        QCOMPARE(scaledTextSize(ThemeProvider::textScale(), 13), 16);
         theme.setFontScale("medium");
-        QCOMPARE(ThemeProvider::scaled(13), 13);
+        QCOMPARE(scaledTextSize(ThemeProvider::textScale(), 13), 13);
     }
 
     void preferencesReadBackAfterRestart()
@@ -157,6 +159,30 @@ private Q_SLOTS:
         LocaleProvider next(*env->storage);
         QVERIFY(!next.locale());
         QCOMPARE(NotificationService::notificationLanguage, ApiService::_lang());
+    }
+
+    // Reminders and the server's mails ("lang") follow the same system language as the
+    // interface when none is chosen.
+    void systemLanguageIsOneRule_data()
+    {
+        QTest::addColumn<QLocale>("system");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "de";
+        QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia) << "ru";
+        QTest::newRow("Hebrew") << QLocale(QLocale::Hebrew, QLocale::Israel) << "he";
+        QTest::newRow("POSIX C") << QLocale::c() << "en";
+    }
+    void systemLanguageIsOneRule()
+    {
+        QFETCH(QLocale, system);
+        QFETCH(QString, code);
+        QLocale::setDefault(system);
+        LocaleProvider locale(*env->storage);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(NotificationService::notificationLanguage, code);
+        QLocale::setDefault(system);
+        QCOMPARE(ApiService::_lang(), code);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
     void notificationLanguageUsesCurrentCodes()

@@ -1,5 +1,9 @@
-// The karvo-server executable: first start, certificate, log lines, admin commands.
+// The karvo-server executable: command line, first start, certificate, log lines, admin
+// commands.
+#include "karvo/product.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -100,6 +104,12 @@ private Q_SLOTS:
         m_tls.setCaCertificates(certs);
     }
 
+    void startLineNamesTheProductAndVersion()
+    {
+        const QByteArray line = QByteArray("karvo-server: Karvo server ") + karvo::kVersion + '\n';
+        QVERIFY(m_out.contains(line));
+    }
+
     void logsCarryNoTokens()
     {
         const QString token = call("POST", "/api/auth/anonymous", {}, {{"deviceId", "cli"}})
@@ -166,6 +176,61 @@ private Q_SLOTS:
         call("POST", "/api/auth/login", {}, {{"username", "root_user"}, {"password", "secret"}},
              &status);
         QCOMPARE(status, 200);
+    }
+
+    void versionAndHelp()
+    {
+        QProcess p;
+        p.start(KARVO_SERVER_BINARY, {"--version"});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(p.readAllStandardOutput(),
+                 QByteArray(QByteArray("karvo-server ") + karvo::kVersion + '\n'));
+
+        p.start(KARVO_SERVER_BINARY, {"--help"});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 0);
+        const QByteArray help = p.readAllStandardOutput();
+        for (const char *text :
+             {"--data-dir <dir>", "--listen <host:port>", "--cert <file>", "--key <file>",
+              "admin make-admin USERNAME", "admin link-telegram LINK_TOKEN CHAT_ID [USERNAME]",
+              "admin outbox"})
+            QVERIFY2(help.contains(text), text);
+    }
+
+    // A wrong command line is refused with the reason and exit code 2, before anything
+    // starts.
+    void wrongCommandLines_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("unknown option")
+            << QStringList{"--port", "1"} << QByteArray("karvo-server: Unknown option 'port'.");
+        QTest::newRow("option without value")
+            << QStringList{"--data-dir"} << QByteArray("karvo-server: Missing value after");
+        QTest::newRow("listen without port")
+            << QStringList{"--listen", "127.0.0.1"} << QByteArray("karvo-server: --listen takes");
+        QTest::newRow("listen with a bad port")
+            << QStringList{"--listen", "127.0.0.1:70000"} << QByteArray("karvo-server: --listen");
+        QTest::newRow("unknown command")
+            << QStringList{"serve"} << QByteArray("karvo-server: unknown command \"serve\"");
+        QTest::newRow("admin without command")
+            << QStringList{"admin"} << QByteArray("karvo-server: admin needs a command");
+        QTest::newRow("unknown admin command")
+            << QStringList{"--data-dir", m_dataDir, "admin", "drop-everything"}
+            << QByteArray("usage: karvo-server");
+    }
+    void wrongCommandLines()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, message);
+        QProcess p;
+        p.start(KARVO_SERVER_BINARY, QStringList{"--data-dir", m_tmp.filePath("unused")} + args);
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 2);
+        const QByteArray err = p.readAllStandardError();
+        QVERIFY2(err.startsWith(message), err.constData());
+        QVERIFY(!QFileInfo::exists(m_tmp.filePath("unused")));
     }
 
     void cleanupTestCase() { stopServer(); }

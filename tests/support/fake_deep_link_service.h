@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <stdexcept>
+
 namespace karvo::test {
 
 // Deep links delivered by the test: the launch link is answered when the test calls
@@ -15,8 +17,13 @@ public:
     QCoro::Task<std::optional<QUrl>> initialLink() override;
     std::unique_ptr<Subscription> subscribe(std::function<void(QUrl)> fn) override
     {
+        if (refuseSubscription)
+            throw std::runtime_error("the link socket cannot be opened");
         return m_listeners.add(std::move(fn));
     }
+
+    // Makes subscribe() fail, as a service whose socket cannot be opened does.
+    bool refuseSubscription = false;
 
     // Makes initialLink() answer at once with link.
     void setInitialLink(std::optional<QUrl> link)

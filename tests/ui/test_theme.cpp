@@ -15,6 +15,8 @@ private Q_SLOTS:
     void deviceType();
     void textSize_data();
     void textSize();
+    void textScaleForKey_data();
+    void textScaleForKey();
     void caption();
     void fontFamiliesPreferDesignThenInter();
     void changesAreSignalled();
@@ -69,6 +71,25 @@ void TestTheme::textSize()
     QCOMPARE(theme.font(nominal, 400, FontRole::text, false).pixelSize(), nominal);
 }
 
+void TestTheme::textScaleForKey_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("small") << "small" << 0.85;
+    QTest::newRow("medium") << "medium" << 1.0;
+    QTest::newRow("large") << "large" << 1.2;
+    QTest::newRow("none") << QString() << 1.0;
+    QTest::newRow("unknown") << "huge" << 1.0;
+    QTest::newRow("other case") << "Small" << 1.0;
+}
+
+void TestTheme::textScaleForKey()
+{
+    QFETCH(QString, key);
+    QFETCH(double, scale);
+    QCOMPARE(karvo::textScaleForKey(key), scale);
+}
+
 void TestTheme::caption()
 {
     Theme theme(false, 0.85);
@@ -83,6 +104,8 @@ void TestTheme::caption()
     style = AppTextStyles::caption(theme);
     QCOMPARE(style.font.pixelSize(), 16);
     QCOMPARE(style.color, QColor(0x6B, 0x75, 0x80));
+    // The theme's secondary grey, the same the views use.
+    QCOMPARE(style.color, theme.colors().textSecondary);
 }
 
 void TestTheme::fontFamiliesPreferDesignThenInter()

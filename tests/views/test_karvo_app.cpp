@@ -1,18 +1,30 @@
 #include "view_env.h"
 
 #include "app.h"
+#include "app_root.h"
 #include "shell/routes.h"
 #include "l10n/app_localizations.h"
 #include "screens/auth/login_screen.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 using namespace karvo;
 using namespace karvo::test;
+
+static QWidget *topLevelOfClass(const char *className)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->inherits(className) && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
 
 class TestKarvoApp : public QObject {
     Q_OBJECT
@@ -176,6 +188,72 @@ private Q_SLOTS:
         QVERIFY(app->theme().isDark());
         s->theme->setThemeMode(ThemePreference::light);
         QVERIFY(!app->theme().isDark());
+    }
+
+    // Qt's own popups (a line edit's context menu, tooltips) are windows of their own: the
+    // theme reaches them through the application palette.
+    void themeReachesQtsOwnPopups()
+    {
+        QVERIFY(start());
+        auto *edit = new QLineEdit(app->currentPage());
+        edit->setToolTip(QStringLiteral("Tip"));
+        edit->show();
+        s->theme->setThemeMode(ThemePreference::dark);
+        const ThemeColors dark = ThemeColors::dark();
+        QCOMPARE(QApplication::palette().color(QPalette::Window), dark.windowBackground);
+        QCOMPARE(QApplication::palette().color(QPalette::Base), dark.surface());
+        QCOMPARE(QApplication::palette().color(QPalette::ToolTipBase), dark.surface());
+        QCOMPARE(QApplication::palette().color(QPalette::ToolTipText), dark.text);
+        QCOMPARE(QToolTip::palette().color(QPalette::ToolTipBase), dark.surface());
+        QCOMPARE(QToolTip::palette().color(QPalette::ToolTipText), dark.text);
+
+        std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+        QCOMPARE(menu->palette().color(QPalette::Window), dark.windowBackground);
+        QCOMPARE(menu->palette().color(QPalette::WindowText), dark.text);
+        if (const QString dir = screenshotDir(); !dir.isEmpty()) {
+            QTest::qWait(250); // the cross-fade
+            QVERIFY(window->grab().save(dir + "/shell_dark.png"));
+            menu->popup(edit->mapToGlobal(QPoint(0, edit->height())));
+            QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+            QVERIFY(menu->grab().save(dir + "/shell_dark_context_menu.png"));
+            menu->hide();
+        }
+
+        QToolTip::showText(edit->mapToGlobal(QPoint(2, 2)), edit->toolTip(), edit);
+        QWidget *tip = nullptr;
+        QTRY_VERIFY((tip = topLevelOfClass("QTipLabel")));
+        QCOMPARE(tip->palette().color(QPalette::ToolTipBase), dark.surface());
+        QToolTip::hideText();
+
+        s->theme->setThemeMode(ThemePreference::light);
+        const ThemeColors light = ThemeColors::light();
+        QCOMPARE(QApplication::palette().color(QPalette::Window), light.windowBackground);
+        QCOMPARE(QToolTip::palette().color(QPalette::ToolTipBase), light.surface());
+    }
+
+    // The root view holds references to the root's objects: destroying the root takes the
+    // view out of the window that outlives it.
+    void rootViewGoesWithTheRoot()
+    {
+        QTemporaryDir dir;
+        FakeServer server;
+        QVERIFY(server.start());
+        QMainWindow window;
+        PlatformServices platform;
+        platform.window = &window;
+        StartupOptions options;
+        options.dataDir = dir.path();
+        options.settings = settingsFor(server.hostSetting());
+        auto root = std::make_unique<AppRoot>(platform, options);
+        QCOMPARE(run(root->main()), QString());
+        QPointer<KarvoApp> view = root->rootView();
+        QVERIFY(view);
+        QCOMPARE(window.centralWidget(), view.data());
+
+        root.reset();
+        QVERIFY(view.isNull());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
 
     // While quick-add mode is on, the panel stands in for the page, which comes back as it was.
