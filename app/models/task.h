@@ -21,6 +21,10 @@ enum class TaskStatus { todo, inProgress, done };
 TaskStatus taskStatusFromString(const QString &text);
 QString taskStatusToString(TaskStatus status);
 
+// Completed tasks travel in pages of this many: the "limit" the completed list is asked
+// with, and the size of a page after which more may follow.
+inline constexpr int kCompletedPageSize = 20;
+
 // One line of a task's checklist: {"text": …, "done": …}.
 struct ChecklistItem {
     QString text;

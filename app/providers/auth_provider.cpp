@@ -188,6 +188,10 @@ QCoro::Task<void> AuthProvider::signOut()
     std::exception_ptr failure;
     try {
         co_await m_sync.disconnect();
+        // Gone while the channel closed (the composition root is being torn down): its
+        // services may be going too, so touch nothing more.
+        if (!self)
+            co_return;
         co_await m_auth.signOut();
     } catch (...) {
         // Clearing the store failed: the account is forgotten in memory all the same.

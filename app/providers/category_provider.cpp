@@ -1,23 +1,13 @@
 #include "providers/category_provider.h"
 
+#include "providers/load_list.h"
 #include "services/api_service.h"
 #include "services/sync_service.h"
+#include "utils/id_list.h"
 
 #include <QPointer>
 
 namespace karvo {
-namespace {
-
-qsizetype indexOfId(const QList<TaskCategory> &list, const QString &id)
-{
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list[i].id == id)
-            return i;
-    }
-    return -1;
-}
-
-} // namespace
 
 CategoryProvider::CategoryProvider(ApiService &api, SyncService &sync, QObject *parent)
     : QObject(parent), m_api(api), m_sync(sync)
@@ -41,18 +31,12 @@ void CategoryProvider::dispose()
 
 QCoro::Task<void> CategoryProvider::loadCategories()
 {
-    QPointer<CategoryProvider> self(this);
     Q_EMIT changed();
-    try {
-        QList<TaskCategory> loaded = co_await m_api.getCategories();
-        if (!self)
-            co_return;
-        m_categories = std::move(loaded);
-    } catch (...) {
-        if (!self)
-            co_return;
-    }
-    Q_EMIT changed();
+    // A failed load keeps the old list and still notifies.
+    const LoadResult result =
+        co_await loadList(this, &CategoryProvider::m_categories, m_api.getCategories());
+    if (result != LoadResult::ownerGone)
+        Q_EMIT changed();
 }
 
 QCoro::Task<void> CategoryProvider::createCategory(OrderedJson fields)
@@ -62,7 +46,7 @@ QCoro::Task<void> CategoryProvider::createCategory(OrderedJson fields)
         TaskCategory category = co_await m_api.createCategory(std::move(fields));
         if (!self)
             co_return;
-        if (indexOfId(m_categories, category.id) < 0)
+        if (!containsId(m_categories, category.id))
             m_categories.append(std::move(category));
     } catch (...) {
         co_return;
@@ -96,7 +80,7 @@ QCoro::Task<void> CategoryProvider::deleteCategory(QString id)
     }
     if (!self)
         co_return;
-    m_categories.removeIf([&id](const TaskCategory &c) { return c.id == id; });
+    removeId(m_categories, id);
     Q_EMIT changed();
 }
 

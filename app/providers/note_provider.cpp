@@ -1,23 +1,13 @@
 #include "providers/note_provider.h"
 
+#include "providers/load_list.h"
 #include "services/api_service.h"
 #include "services/sync_service.h"
+#include "utils/id_list.h"
 
 #include <QPointer>
 
 namespace karvo {
-namespace {
-
-qsizetype indexOfId(const QList<Note> &list, const QString &id)
-{
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list[i].id == id)
-            return i;
-    }
-    return -1;
-}
-
-} // namespace
 
 NoteProvider::NoteProvider(ApiService &api, SyncService &sync, QObject *parent)
     : QObject(parent), m_api(api), m_sync(sync)
@@ -41,18 +31,12 @@ void NoteProvider::dispose()
 
 QCoro::Task<void> NoteProvider::loadNotes()
 {
-    QPointer<NoteProvider> self(this);
     m_isLoading = true;
     Q_EMIT changed();
-    try {
-        QList<Note> loaded = co_await m_api.getNotes();
-        if (!self)
-            co_return;
-        m_notes = std::move(loaded);
-    } catch (...) {
-        if (!self)
-            co_return;
-    }
+    // A failed load keeps the old list.
+    const LoadResult result = co_await loadList(this, &NoteProvider::m_notes, m_api.getNotes());
+    if (result == LoadResult::ownerGone)
+        co_return;
     m_isLoading = false;
     Q_EMIT changed();
 }
@@ -67,7 +51,7 @@ QCoro::Task<void> NoteProvider::createNote(QString text, std::optional<QString> 
         if (!self)
             co_return;
         // The server's "note_created" event may have brought it in already.
-        if (indexOfId(m_notes, note.id) >= 0)
+        if (containsId(m_notes, note.id))
             co_return;
         m_notes.prepend(std::move(note));
     } catch (...) {
@@ -104,7 +88,7 @@ QCoro::Task<void> NoteProvider::deleteNote(QString id)
     }
     if (!self)
         co_return;
-    m_notes.removeIf([&id](const Note &n) { return n.id == id; });
+    removeId(m_notes, id);
     Q_EMIT changed();
 }
 
@@ -112,7 +96,7 @@ void NoteProvider::_onWsEvent(const QString &event, const QJsonObject &data)
 {
     if (event == u"note_created") {
         Note note = Note::fromJson(data);
-        if (indexOfId(m_notes, note.id) >= 0)
+        if (containsId(m_notes, note.id))
             return;
         m_notes.prepend(std::move(note));
         Q_EMIT changed();
@@ -128,7 +112,7 @@ void NoteProvider::_onWsEvent(const QString &event, const QJsonObject &data)
         const QJsonValue id = data.value(QStringLiteral("id"));
         if (!id.isString())
             throw ParseError::forKey(QStringLiteral("id"));
-        m_notes.removeIf([&id](const Note &n) { return n.id == id.toString(); });
+        removeId(m_notes, id.toString());
         Q_EMIT changed();
     }
 }

@@ -1,8 +1,10 @@
 #include "providers/task_provider.h"
 
+#include "providers/load_list.h"
 #include "providers/recurrence.h"
 #include "services/api_service.h"
 #include "services/sync_service.h"
+#include "utils/id_list.h"
 #include "utils/iso_date.h"
 
 #include <QPointer>
@@ -10,36 +12,6 @@
 
 namespace karvo {
 namespace {
-
-qsizetype indexOfId(const QList<Task> &list, const QString &id)
-{
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list[i].id == id)
-            return i;
-    }
-    return -1;
-}
-
-bool containsId(const QList<Task> &list, const QString &id)
-{
-    return indexOfId(list, id) >= 0;
-}
-
-void removeId(QList<Task> &list, const QString &id)
-{
-    list.removeIf([&id](const Task &t) { return t.id == id; });
-}
-
-const Task *findId(const QList<Task> &list, const QString &id)
-{
-    const qsizetype i = indexOfId(list, id);
-    return i >= 0 ? &list[i] : nullptr;
-}
-
-QDateTime startOfDay(const QDate &day)
-{
-    return QDateTime(day, QTime(0, 0));
-}
 
 // A clock frozen at one moment, so that one pass over many tasks reads the time once.
 class FrozenClock final : public Clock {
@@ -182,7 +154,7 @@ QCoro::Task<void> TaskProvider::loadTasks()
         // A newer load (another day, or fresher data) owns the list and the flag now.
         if (generation != m_dayGeneration)
             co_return;
-        _placeRecurring(dayList, startOfDay(day));
+        _placeRecurring(dayList, localMidnight(day));
         m_dayTasks = std::move(dayList);
     } catch (...) {
         if (!self || generation != m_dayGeneration)
@@ -194,30 +166,17 @@ QCoro::Task<void> TaskProvider::loadTasks()
 
 QCoro::Task<void> TaskProvider::loadAllTasks()
 {
-    QPointer<TaskProvider> self(this);
-    try {
-        QList<Task> all = co_await m_api.getTasks();
-        if (!self)
-            co_return;
-        m_allTasks = std::move(all);
-    } catch (...) {
-        co_return;
-    }
-    Q_EMIT changed();
+    const LoadResult result = co_await loadList(this, &TaskProvider::m_allTasks, m_api.getTasks());
+    if (result == LoadResult::loaded)
+        Q_EMIT changed();
 }
 
 QCoro::Task<void> TaskProvider::loadImportant()
 {
-    QPointer<TaskProvider> self(this);
-    try {
-        QList<Task> important = co_await m_api.getTasksImportant();
-        if (!self)
-            co_return;
-        m_importantTasks = std::move(important);
-    } catch (...) {
-        co_return;
-    }
-    Q_EMIT changed();
+    const LoadResult result =
+        co_await loadList(this, &TaskProvider::m_importantTasks, m_api.getTasksImportant());
+    if (result == LoadResult::loaded)
+        Q_EMIT changed();
 }
 
 QCoro::Task<void> TaskProvider::loadOverdue()
@@ -228,16 +187,10 @@ QCoro::Task<void> TaskProvider::loadOverdue()
 
 QCoro::Task<void> TaskProvider::loadTrashed()
 {
-    QPointer<TaskProvider> self(this);
-    try {
-        QList<Task> trashed = co_await m_api.getTasksTrashed();
-        if (!self)
-            co_return;
-        m_trashedTasks = std::move(trashed);
-    } catch (...) {
-        co_return;
-    }
-    Q_EMIT changed();
+    const LoadResult result =
+        co_await loadList(this, &TaskProvider::m_trashedTasks, m_api.getTasksTrashed());
+    if (result == LoadResult::loaded)
+        Q_EMIT changed();
 }
 
 QCoro::Task<void> TaskProvider::loadCompleted()

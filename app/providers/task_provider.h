@@ -24,9 +24,6 @@ class SyncService;
 class TaskProvider : public QObject {
     Q_OBJECT
 public:
-    // Tasks per page of the completed list.
-    static constexpr int kCompletedPageSize = 20;
-
     TaskProvider(ApiService &api, SyncService &sync, Clock &clock = Clock::system(),
                  QObject *parent = nullptr);
     ~TaskProvider() override;

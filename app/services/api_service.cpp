@@ -346,7 +346,7 @@ QCoro::Task<QList<Task>> ApiService::getTasksImportant()
 QCoro::Task<QList<Task>> ApiService::getTasksCompleted(int offset)
 {
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("limit"), QStringLiteral("20"));
+    query.addQueryItem(QStringLiteral("limit"), QString::number(kCompletedPageSize));
     query.addQueryItem(QStringLiteral("offset"), QString::number(offset));
     return _list<Task>(QStringLiteral("/tasks/completed"), query);
 }

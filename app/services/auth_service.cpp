@@ -26,7 +26,7 @@ bool AuthService::isAnonymous() const
 QCoro::Task<void> AuthService::_setUser(User user)
 {
     m_user = user;
-    co_await m_storage.saveUser(user.toVariantMap());
+    co_await m_storage.saveUser(user.toOrderedJson());
 }
 
 QCoro::Task<User> AuthService::_handleAuthResult(QJsonObject result)
@@ -86,7 +86,7 @@ QCoro::Task<bool> AuthService::restoreSession()
         // The account is known; a failure to cache it must not end the session.
         m_user = *fromServer;
         try {
-            co_await m_storage.saveUser(fromServer->toVariantMap());
+            co_await m_storage.saveUser(fromServer->toOrderedJson());
         } catch (...) {
         }
         co_return true;

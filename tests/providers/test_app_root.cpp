@@ -37,7 +37,7 @@ class TestAppRoot : public QObject {
         StorageService storage(dir->path(), nullptr);
         run(storage.init());
         run(storage.saveToken("tok-1"));
-        run(storage.saveUser(User::fromJson(userJson("u1", "credentials")).toVariantMap()));
+        run(storage.saveUser(User::fromJson(userJson("u1", "credentials")).toOrderedJson()));
     }
     std::unique_ptr<AppRoot> makeRoot(const QString &host, bool withPlatform = true)
     {

@@ -195,7 +195,7 @@ private Q_SLOTS:
     {
         QVERIFY(start(QStringLiteral("127.0.0.1:%1").arg(FakeServer::unusedPort())));
         run(env->storage->saveToken("tok-1"));
-        run(env->storage->saveUser(User::fromJson(userJson("u1", "credentials")).toVariantMap()));
+        run(env->storage->saveUser(User::fromJson(userJson("u1", "credentials")).toOrderedJson()));
         run(auth->init());
         QVERIFY(!auth->isLoading());
         QVERIFY(auth->isLoggedIn());

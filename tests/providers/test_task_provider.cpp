@@ -1,5 +1,7 @@
 #include "provider_env.h"
 #include "providers/task_provider.h"
+#include "scoped_time_zone.h"
+#include "utils/iso_date.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -19,7 +21,7 @@ QStringList ids(const QList<Task> &tasks)
 
 QDateTime day(int y, int m, int d)
 {
-    return QDateTime(QDate(y, m, d), QTime(0, 0));
+    return localMidnight(QDate(y, m, d));
 }
 
 Task recurring(const QString &rule, const QString &due)
@@ -87,62 +89,98 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("rule");
         QTest::addColumn<QString>("due");
-        QTest::addColumn<QDateTime>("day");
+        QTest::addColumn<QDate>("day");
         QTest::addColumn<bool>("falls");
+        QTest::addColumn<QByteArray>("zone");
+        // Due dates are read and day starts built in zone (UTC unless given).
+        const auto row = [](const char *name, const char *rule, const char *due, QDate day,
+                            bool falls, const char *zone = "UTC") {
+            QTest::newRow(name) << QString(rule) << QString(due) << day << falls
+                                << QByteArray(zone);
+        };
 
-        QTest::newRow("daily, day before due") << "daily"
-                                               << "2025-03-10" << day(2025, 3, 9) << false;
-        QTest::newRow("daily, due day") << "daily"
-                                        << "2025-03-10" << day(2025, 3, 10) << true;
-        QTest::newRow("daily, next day") << "daily"
-                                         << "2025-03-10" << day(2025, 3, 11) << true;
-        QTest::newRow("daily, two days on") << "daily"
-                                            << "2025-03-10" << day(2025, 3, 12) << true;
-        QTest::newRow("weekly, one week on") << "weekly"
-                                             << "2025-03-03" << day(2025, 3, 10) << true;
-        QTest::newRow("weekly, two weeks on") << "weekly"
-                                              << "2025-03-03" << day(2025, 3, 17) << true;
-        QTest::newRow("weekly, three weeks on") << "weekly"
-                                                << "2025-03-03" << day(2025, 3, 24) << true;
-        QTest::newRow("weekly, Monday a year on") << "weekly"
-                                                  << "2025-03-03" << day(2026, 3, 2) << true;
-        QTest::newRow("weekly, Tuesday") << "weekly"
-                                         << "2025-03-03" << day(2025, 3, 11) << false;
-        QTest::newRow("weekly, Monday before due") << "weekly"
-                                                   << "2025-03-03" << day(2025, 2, 24) << false;
-        QTest::newRow("weekly, across the DST change") << "weekly"
-                                                       << "2025-03-24" << day(2025, 3, 31) << true;
-        QTest::newRow("monthly, 31st in February") << "monthly"
-                                                   << "2025-01-31" << day(2025, 2, 28) << false;
-        QTest::newRow("monthly, 31 March") << "monthly"
-                                           << "2025-01-31" << day(2025, 3, 31) << true;
-        QTest::newRow("monthly, 30 April") << "monthly"
-                                           << "2025-01-31" << day(2025, 4, 30) << false;
-        QTest::newRow("monthly, 30 March") << "monthly"
-                                           << "2025-01-31" << day(2025, 3, 30) << false;
-        QTest::newRow("yearly, due day") << "yearly"
-                                         << "2024-02-29" << day(2024, 2, 29) << true;
-        QTest::newRow("yearly, 28 Feb 2025") << "yearly"
-                                             << "2024-02-29" << day(2025, 2, 28) << false;
-        QTest::newRow("yearly, 1 Mar 2025") << "yearly"
-                                            << "2024-02-29" << day(2025, 3, 1) << false;
-        QTest::newRow("yearly, 29 Feb 2028") << "yearly"
-                                             << "2024-02-29" << day(2028, 2, 29) << true;
-        QTest::newRow("yearly, same day a year before")
-            << "yearly"
-            << "2024-02-29" << day(2020, 2, 29) << false;
-        QTest::newRow("unknown rule") << "hourly"
-                                      << "2025-03-10" << day(2025, 3, 11) << false;
-        QTest::newRow("rule in other case") << "Daily"
-                                            << "2025-03-10" << day(2025, 3, 11) << false;
+        row("daily, day before due", "daily", "2025-03-10", QDate(2025, 3, 9), false);
+        row("daily, due day", "daily", "2025-03-10", QDate(2025, 3, 10), true);
+        row("daily, next day", "daily", "2025-03-10", QDate(2025, 3, 11), true);
+        row("daily, two days on", "daily", "2025-03-10", QDate(2025, 3, 12), true);
+        row("weekly, one week on", "weekly", "2025-03-03", QDate(2025, 3, 10), true);
+        row("weekly, two weeks on", "weekly", "2025-03-03", QDate(2025, 3, 17), true);
+        row("weekly, three weeks on", "weekly", "2025-03-03", QDate(2025, 3, 24), true);
+        row("weekly, Monday a year on", "weekly", "2025-03-03", QDate(2026, 3, 2), true);
+        row("weekly, Tuesday", "weekly", "2025-03-03", QDate(2025, 3, 11), false);
+        row("weekly, Monday before due", "weekly", "2025-03-03", QDate(2025, 2, 24), false);
+        // Berlin moves its clocks on 30 March: the week from 24 March is an hour short.
+        row("weekly, across the DST change", "weekly", "2025-03-24", QDate(2025, 3, 31), true,
+            "Europe/Berlin");
+        row("weekly, back across the DST end", "weekly", "2025-10-20", QDate(2025, 10, 27), true,
+            "Europe/Berlin");
+        row("monthly, 31st in February", "monthly", "2025-01-31", QDate(2025, 2, 28), false);
+        row("monthly, 31 March", "monthly", "2025-01-31", QDate(2025, 3, 31), true);
+        row("monthly, 30 April", "monthly", "2025-01-31", QDate(2025, 4, 30), false);
+        row("monthly, 30 March", "monthly", "2025-01-31", QDate(2025, 3, 30), false);
+        row("yearly, due day", "yearly", "2024-02-29", QDate(2024, 2, 29), true);
+        row("yearly, 28 Feb 2025", "yearly", "2024-02-29", QDate(2025, 2, 28), false);
+        row("yearly, 1 Mar 2025", "yearly", "2024-02-29", QDate(2025, 3, 1), false);
+        row("yearly, 29 Feb 2028", "yearly", "2024-02-29", QDate(2028, 2, 29), true);
+        row("yearly, same day a year before", "yearly", "2024-02-29", QDate(2020, 2, 29), false);
+        row("unknown rule", "hourly", "2025-03-10", QDate(2025, 3, 11), false);
+        row("rule in other case", "Daily", "2025-03-10", QDate(2025, 3, 11), false);
+
+        // The server sends due dates as UTC instants; the rule counts local days. In Moscow
+        // (UTC+3) 2025-03-02T21:00Z is Monday 3 March, 00:00, although its UTC date is
+        // Sunday 2 March.
+        const char *mondayInMoscow = "2025-03-02T21:00:00Z";
+        row("Moscow, weekly, next Monday", "weekly", mondayInMoscow, QDate(2025, 3, 10), true,
+            "Europe/Moscow");
+        row("Moscow, weekly, not the Sunday", "weekly", mondayInMoscow, QDate(2025, 3, 9), false,
+            "Europe/Moscow");
+        row("Moscow, monthly, 3 April", "monthly", mondayInMoscow, QDate(2025, 4, 3), true,
+            "Europe/Moscow");
+        row("Moscow, monthly, not 2 April", "monthly", mondayInMoscow, QDate(2025, 4, 2), false,
+            "Europe/Moscow");
+        row("Moscow, yearly, 3 March", "yearly", mondayInMoscow, QDate(2026, 3, 3), true,
+            "Europe/Moscow");
+        row("Moscow, yearly, not 2 March", "yearly", mondayInMoscow, QDate(2026, 3, 2), false,
+            "Europe/Moscow");
+        // West of UTC the local date is the earlier one: 2025-03-04T03:00Z is Monday 3 March,
+        // 22:00 in New York.
+        const char *mondayInNewYork = "2025-03-04T03:00:00Z";
+        row("New York, weekly, next Monday", "weekly", mondayInNewYork, QDate(2025, 3, 10), true,
+            "America/New_York");
+        row("New York, weekly, not the Tuesday", "weekly", mondayInNewYork, QDate(2025, 3, 11),
+            false, "America/New_York");
+        row("New York, monthly, 3 April", "monthly", mondayInNewYork, QDate(2025, 4, 3), true,
+            "America/New_York");
+        row("New York, monthly, not 4 April", "monthly", mondayInNewYork, QDate(2025, 4, 4), false,
+            "America/New_York");
+        row("New York, yearly, 3 March", "yearly", mondayInNewYork, QDate(2026, 3, 3), true,
+            "America/New_York");
+        row("New York, yearly, not 4 March", "yearly", mondayInNewYork, QDate(2026, 3, 4), false,
+            "America/New_York");
+
+        // Days whose midnight the clocks skip still have a start (01:00).
+        row("Havana gap day, daily", "daily", "2025-03-08", QDate(2025, 3, 9), true,
+            "America/Havana");
+        row("Havana gap day, due that day", "daily", "2025-03-09", QDate(2025, 3, 9), true,
+            "America/Havana");
+        row("Santiago gap day, weekly", "weekly", "2025-08-31", QDate(2025, 9, 7), true,
+            "America/Santiago");
+        row("Beirut gap day, monthly", "monthly", "2025-01-30", QDate(2025, 3, 30), true,
+            "Asia/Beirut");
+        row("Beirut gap day, yearly", "yearly", "2024-03-30", QDate(2025, 3, 30), true,
+            "Asia/Beirut");
+        row("Cairo gap day, weekly", "weekly", "2025-04-18", QDate(2025, 4, 25), true,
+            "Africa/Cairo");
     }
     void recurringFallsOn()
     {
         QFETCH(QString, rule);
         QFETCH(QString, due);
-        QFETCH(QDateTime, day);
+        QFETCH(QDate, day);
         QFETCH(bool, falls);
-        QCOMPARE(TaskProvider::_recurringFallsOn(recurring(rule, due), day), falls);
+        QFETCH(QByteArray, zone);
+        const ScopedTimeZone inZone(zone);
+        QCOMPARE(TaskProvider::_recurringFallsOn(recurring(rule, due), localMidnight(day)), falls);
     }
 
     void recurringWithoutRuleNeverFalls()
@@ -172,6 +210,37 @@ private Q_SLOTS:
         const auto requests = env->requestsTo("GET", "/api/tasks");
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].urlQuery().queryItemValue("date"), QString("2025-03-12"));
+    }
+
+    // On a day whose midnight the clocks skip, the day's recurring tasks are still placed.
+    void loadTasksPlacesRecurringTasksOnGapDays_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("gapDay");
+        QTest::newRow("Havana") << QByteArray("America/Havana") << QDate(2025, 3, 9);
+        QTest::newRow("Santiago") << QByteArray("America/Santiago") << QDate(2025, 9, 7);
+        QTest::newRow("Beirut") << QByteArray("Asia/Beirut") << QDate(2025, 3, 30);
+        QTest::newRow("Cairo") << QByteArray("Africa/Cairo") << QDate(2025, 4, 25);
+    }
+    void loadTasksPlacesRecurringTasksOnGapDays()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, gapDay);
+        const ScopedTimeZone inZone(zone);
+        QVERIFY2(ScopedTimeZone::midnightIsSkipped(gapDay), "zone data missing (tzdata)");
+
+        const auto recurringDue = [](const char *id, const char *rule, const QDate &due) {
+            return taskJson(id, due.toString(Qt::ISODate),
+                            {{"is_recurring", true}, {"recurrence_rule", rule}});
+        };
+        loadAll({recurringDue("daily", "daily", gapDay.addDays(-1)),
+                 recurringDue("weekly", "weekly", gapDay.addDays(-7)),
+                 recurringDue("monthly", "monthly", gapDay.addMonths(-2)),
+                 recurringDue("yearly", "yearly", gapDay.addYears(-1)),
+                 recurringDue("tomorrow", "daily", gapDay.addDays(1))});
+
+        showDay(QDateTime(gapDay, QTime(12, 0)), {});
+        QCOMPARE(ids(provider->dayTasks()), (QStringList{"daily", "weekly", "monthly", "yearly"}));
     }
 
     void recurringTaskShowsDoneOnlyOnItsDueDay()

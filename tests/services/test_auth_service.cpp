@@ -200,7 +200,7 @@ private Q_SLOTS:
         if (cached)
             run(m_storage->saveUser(
                 User::fromJson(QJsonDocument::fromJson(userJson("cached", "anonymous")).object())
-                    .toVariantMap()));
+                    .toOrderedJson()));
         if (server == QLatin1String("down"))
             start(QStringLiteral("127.0.0.1:%1").arg(FakeServer::unusedPort()));
         else if (server == QLatin1String("ok"))

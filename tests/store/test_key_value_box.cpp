@@ -365,7 +365,8 @@ private Q_SLOTS:
         QCOMPARE(fileMode(nested + "/auth.lock"), 0600);
         box.reset();
 
-        // An existing directory and files of ours with wider rights are tightened.
+        // Store files of ours with wider rights are tightened; an existing directory keeps
+        // its mode (it may be one the user shares on purpose) and draws a warning.
         QVERIFY(QFile::setPermissions(nested, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                   QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                                   QFileDevice::ExeGroup | QFileDevice::ReadOther |
@@ -373,9 +374,10 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(nested + "/auth.kvs", QFileDevice::ReadOwner |
                                                                 QFileDevice::WriteOwner |
                                                                 QFileDevice::ReadOther));
-        QCOMPARE(fileMode(nested), 0755);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("can be read or written by other users"));
         box = KeyValueBox::open(nested, "auth");
-        QCOMPARE(fileMode(nested), 0700);
+        QCOMPARE(fileMode(nested), 0755);
         QCOMPARE(fileMode(nested + "/auth.kvs"), 0600);
     }
 

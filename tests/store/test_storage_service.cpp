@@ -1,11 +1,17 @@
 #include "fake_secret_store.h"
-#include "services/store/storage_service.h"
+#include "models/user.h"
+#include "services/store/data_dir.h"
 #include "services/store/key_value_box.h"
+#include "services/store/storage_service.h"
 #include "services/store/store_error.h"
 #include "store_test_util.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
+#include <QtEndian>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace karvo;
 using namespace karvo::test;
@@ -14,13 +20,107 @@ namespace {
 
 enum class Keychain { None, Available, Unavailable };
 
-const QVariantMap kUser{{"id", "u-1"},
-                        {"username", "alice"},
-                        {"email", QVariant::fromValue(nullptr)},
-                        {"is_admin", true},
-                        {"telegram_chat_id", qint64(9007199254740993)}, // 2^53 + 1
-                        {"small", qint64(42)},
-                        {"auth_provider", "credentials"}};
+// Not a real account: the store keeps whatever object it is given, in its order.
+const OrderedJson kUser =
+    OrderedJson::object({{"id", "u-1"},
+                         {"username", "alice"},
+                         {"email", nullptr},
+                         {"is_admin", true},
+                         {"telegram_chat_id", qint64(9007199254740993)}, // 2^53 + 1
+                         {"small", qint64(42)},
+                         {"auth_provider", "credentials"}});
+
+// kUser as the store gives it back: integers travel as doubles, so beyond 2^53 they round.
+QVariantMap storedUser()
+{
+    return {{"id", "u-1"},
+            {"username", "alice"},
+            {"email", QVariant::fromValue(nullptr)},
+            {"is_admin", true},
+            {"telegram_chat_id", qint64(9007199254740992)},
+            {"small", qint64(42)},
+            {"auth_provider", "credentials"}};
+}
+
+QJsonObject fullUserJson()
+{
+    return QJsonObject{{"id", "u-7"},
+                       {"email", "anna@example.com"},
+                       {"name", "Anna"},
+                       {"phone", QJsonValue::Null},
+                       {"avatar_url", "https://example.com/a.png"},
+                       {"auth_provider", "credentials"},
+                       {"auth_provider_id", QJsonValue::Null},
+                       {"username", "anna"},
+                       {"is_admin", true},
+                       {"email_verified", true},
+                       {"pending_email", "new@example.com"},
+                       {"telegram_chat_id", 123456789},
+                       {"telegram_username", "anna_t"},
+                       {"created_at", "2025-03-01T09:00:00.000Z"},
+                       {"updated_at", "2025-03-02T10:30:00.000Z"},
+                       {"deleted_at", QJsonValue::Null},
+                       {"delete_scheduled_at", "2025-04-01T00:00:00.000Z"}};
+}
+
+// Skips one typed value of a store file at pos.
+bool skipValue(const QByteArray &bytes, qsizetype &pos)
+{
+    if (pos >= bytes.size())
+        return false;
+    switch (quint8(bytes[pos++])) {
+    case 0:
+        return true;
+    case 1:
+    case 2:
+        pos += 8;
+        return pos <= bytes.size();
+    case 3:
+        pos += 1;
+        return pos <= bytes.size();
+    case 4:
+        if (pos + 4 > bytes.size())
+            return false;
+        pos += 4 + qFromLittleEndian<quint32>(bytes.constData() + pos);
+        return pos <= bytes.size();
+    default:
+        return false;
+    }
+}
+
+// The keys of the map stored under key, in the order the file holds them (the last frame
+// of that key wins); empty when there is none.
+QStringList mapKeysInFile(const QByteArray &file, const QByteArray &key)
+{
+    QStringList keys;
+    qsizetype frame = 0;
+    while (frame + 4 <= file.size()) {
+        const quint32 length = qFromLittleEndian<quint32>(file.constData() + frame);
+        if (length < 8 || frame + length > file.size())
+            break;
+        qsizetype pos = frame + 4;
+        const quint8 kind = quint8(file[pos]);
+        const quint8 keyLength = kind == 1 ? quint8(file[pos + 1]) : 0;
+        if (kind == 1 && file.mid(pos + 2, keyLength) == key &&
+            quint8(file[pos + 2 + keyLength]) == 11) {
+            pos += 2 + keyLength + 1;
+            const quint32 count = qFromLittleEndian<quint32>(file.constData() + pos);
+            pos += 4;
+            keys.clear();
+            for (quint32 i = 0; i < count; ++i) {
+                if (quint8(file[pos]) != 4)
+                    return {};
+                const quint32 n = qFromLittleEndian<quint32>(file.constData() + pos + 1);
+                keys.append(QString::fromUtf8(file.mid(pos + 5, n)));
+                pos += 5 + n;
+                if (!skipValue(file, pos))
+                    return {};
+            }
+        }
+        frame += length;
+    }
+    return keys;
+}
 
 } // namespace
 
@@ -116,9 +216,7 @@ private Q_SLOTS:
 
         const auto user = s->cachedUser();
         QVERIFY(user);
-        QVariantMap expected = kUser;
-        expected["telegram_chat_id"] = qint64(9007199254740992); // beyond 2^53: rounded
-        QCOMPARE(*user, expected);
+        QCOMPARE(*user, storedUser());
         QCOMPARE(user->value("small").typeId(), int(QMetaType::LongLong));
         QCOMPARE(user->value("is_admin").typeId(), int(QMetaType::Bool));
         QVERIFY(user->contains("email"));
@@ -136,7 +234,49 @@ private Q_SLOTS:
         auto copy = *s->cachedUser();
         copy["username"] = "mallory";
         copy.remove("id");
-        QCOMPARE(*s->cachedUser(), kUser);
+        QCOMPARE(*s->cachedUser(), storedUser());
+    }
+
+    // The account is written in its record's key order, not sorted; it reads back as the
+    // same account in this run and the next. An account written sorted (by an older run)
+    // still reads.
+    void accountKeepsItsKeyOrder()
+    {
+        const User user = User::fromJson(fullUserJson());
+        const QStringList recordOrder{"id",
+                                      "email",
+                                      "name",
+                                      "phone",
+                                      "avatar_url",
+                                      "auth_provider",
+                                      "auth_provider_id",
+                                      "username",
+                                      "is_admin",
+                                      "email_verified",
+                                      "pending_email",
+                                      "telegram_chat_id",
+                                      "telegram_username",
+                                      "created_at",
+                                      "updated_at",
+                                      "deleted_at",
+                                      "delete_scheduled_at"};
+        KeyValueBox::open(dir(), "auth")->put("current_user", user.toVariantMap());
+        QCOMPARE(User::fromJson(QJsonObject::fromVariantMap(*start(Keychain::None)->cachedUser())),
+                 user);
+
+        auto s = start(Keychain::None);
+        awaitTask(s->saveUser(user.toOrderedJson()));
+        QCOMPARE(mapKeysInFile(readFile(authFile()), "current_user"), recordOrder);
+        const QVariantMap held = *s->cachedUser();
+        QCOMPARE(held.value("is_admin").typeId(), int(QMetaType::Bool));
+        QCOMPARE(held.value("telegram_chat_id").typeId(), int(QMetaType::LongLong));
+        QCOMPARE(User::fromJson(QJsonObject::fromVariantMap(held)), user);
+        s.reset();
+        QCOMPARE(User::fromJson(QJsonObject::fromVariantMap(*start(Keychain::None)->cachedUser())),
+                 user);
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError,
+            awaitTask(start(Keychain::None)->saveUser(OrderedJson::array({OrderedJson("x")}))));
     }
 
     void clearAllForgetsEverything_data() { addKeychainRows(); }
@@ -242,6 +382,51 @@ private Q_SLOTS:
             QVERIFY2(e.message().contains("in use by another Karvo process"),
                      qPrintable(e.message()));
         }
+    }
+
+    // KARVO_DATA_DIR may name a directory that exists already, even the home directory: its
+    // mode is the user's and stays; a warning tells when others may read or write it. The
+    // files Karvo creates in it are private all the same.
+    void existingDataDirectoryKeepsItsMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("readable by all") << 0755 << true;
+        QTest::newRow("writable by the group") << 0770 << true;
+        QTest::newRow("writable by others") << 0703 << true;
+        QTest::newRow("others may only pass") << 0711 << false;
+        QTest::newRow("owner only") << 0700 << false;
+    }
+    void existingDataDirectoryKeepsItsMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, warns);
+        const QString existing = _tmp->path() + "/home";
+        QVERIFY(QDir().mkdir(existing));
+        QCOMPARE(::chmod(QFile::encodeName(existing).constData(), mode_t(mode)), 0);
+        const QByteArray oldDataDir = qgetenv("KARVO_DATA_DIR");
+        qputenv("KARVO_DATA_DIR", QFile::encodeName(existing));
+        const QString dataDir = defaultDataDir();
+        if (oldDataDir.isNull())
+            qunsetenv("KARVO_DATA_DIR");
+        else
+            qputenv("KARVO_DATA_DIR", oldDataDir);
+        QCOMPARE(dataDir, existing);
+
+        const QRegularExpression warning("data directory .*/home can be read or written by "
+                                         "other users");
+        if (warns)
+            QTest::ignoreMessage(QtWarningMsg, warning);
+        QTest::failOnWarning(warning); // a second one (once per store) fails
+        StorageService s(dataDir, nullptr);
+        awaitTask(s.init());
+        awaitTask(s.saveThemeMode("dark"));
+
+        QCOMPARE(fileMode(existing), mode);
+        QCOMPARE(fileMode(existing + "/auth.kvs"), 0600);
+        QCOMPARE(fileMode(existing + "/auth.lock"), 0600);
+        QCOMPARE(fileMode(existing + "/cache.kvs"), 0600);
+        QCOMPARE(fileMode(existing + "/cache.lock"), 0600);
     }
 
     void unusableDirectoryFailsInit()

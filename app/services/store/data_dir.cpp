@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
+#include <QtDebug>
 
 #include <cerrno>
 #include <cstring>
@@ -41,6 +43,7 @@ void ensurePrivateDir(const QString &dir)
     const QString path = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
     const QByteArray native = QFile::encodeName(path);
 
+    bool created = false;
     struct stat st {};
     if (::stat(native.constData(), &st) != 0) {
         if (errno != ENOENT)
@@ -49,7 +52,9 @@ void ensurePrivateDir(const QString &dir)
         const QString parent = QFileInfo(path).path();
         if (!QDir().mkpath(parent))
             throw StoreError(QStringLiteral("Cannot create the directory %1.").arg(parent));
-        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(native.constData(), 0700) == 0)
+            created = true;
+        else if (errno != EEXIST)
             throw StoreError(QStringLiteral("Cannot create the data directory %1: %2")
                                  .arg(path, errnoText(errno)));
         if (::stat(native.constData(), &st) != 0)
@@ -58,12 +63,21 @@ void ensurePrivateDir(const QString &dir)
     }
     if (!S_ISDIR(st.st_mode))
         throw StoreError(QStringLiteral("The data directory %1 is not a directory.").arg(path));
-    // A umask may have narrowed a fresh directory below 0700, and an older directory may be
-    // readable by others: settle ours on exactly owner-only.
-    if (st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0700) {
-        if (::chmod(native.constData(), 0700) != 0)
+    if (created) {
+        // A umask may have narrowed the fresh directory below 0700.
+        if ((st.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)
             throw StoreError(QStringLiteral("Cannot restrict the data directory %1: %2")
                                  .arg(path, errnoText(errno)));
+    } else if ((st.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
+        // A directory we did not make may be shared on purpose (KARVO_DATA_DIR can name any
+        // directory, even the home directory): its rights are the user's choice, not ours.
+        // Each store opens the directory; say it once.
+        static QSet<QByteArray> warned;
+        if (!warned.contains(native)) {
+            warned.insert(native);
+            qWarning("The data directory %s can be read or written by other users (mode %o).",
+                     native.constData(), unsigned(st.st_mode & 07777));
+        }
     }
     if (::access(native.constData(), W_OK | X_OK) != 0)
         throw StoreError(QStringLiteral("The data directory %1 is not writable: %2")

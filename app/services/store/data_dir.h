@@ -9,9 +9,9 @@ namespace karvo {
 QString defaultDataDir();
 
 // Creates dir (and its parents) when missing, the directory itself with mode 0700. An
-// existing directory of ours that others can read is tightened to 0700; one owned by
-// someone else is left as it is. Throws StoreError when dir is empty, is not a
-// directory or cannot be written.
+// existing directory keeps its mode; a warning goes to the console when other users may
+// read or write it. Throws StoreError when dir is empty, is not a directory or cannot be
+// written.
 void ensurePrivateDir(const QString &dir);
 
 // Makes a directory entry (a created or renamed file) durable.

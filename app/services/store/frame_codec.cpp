@@ -1,6 +1,7 @@
 #include "services/store/frame_codec.h"
 
 #include "services/store/store_error.h"
+#include "utils/ordered_json.h"
 
 #include <QVariantHash>
 #include <QVariantMap>
@@ -204,8 +205,33 @@ void FrameCodec::appendValue(QByteArray &out, const QVariant &value)
         return;
     }
     default:
+        if (value.metaType() == QMetaType::fromType<OrderedJson>()) {
+            appendOrdered(out, value.value<OrderedJson>());
+            return;
+        }
         throw StoreError(QStringLiteral("Cannot store a value of type %1.")
                              .arg(QLatin1String(value.metaType().name())));
+    }
+}
+
+void FrameCodec::appendOrdered(QByteArray &out, const OrderedJson &value)
+{
+    switch (value.type()) {
+    case OrderedJson::Type::Object:
+        // Members in their own order, not sorted: that is the point of an OrderedJson.
+        out.append(char(Map));
+        appendU32(out, quint32(value.size()));
+        for (const OrderedJson::Entry &entry : value.entries()) {
+            appendText(out, entry.key);
+            appendOrdered(out, entry.value);
+        }
+        return;
+    case OrderedJson::Type::Array:
+        throw StoreError(QStringLiteral("Cannot store a list."));
+    default:
+        // A number keeps Qt's integer/double distinction here (qint64 or double).
+        appendValue(out, value.scalar().toVariant());
+        return;
     }
 }
 

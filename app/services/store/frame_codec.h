@@ -8,6 +8,8 @@
 
 namespace karvo {
 
+class OrderedJson;
+
 // Encoding of the frames of a store file. Every integer is little-endian.
 //
 //   frame  = length:u32 | key | [value] | crc:u32       (length counts the whole frame)
@@ -17,6 +19,8 @@ namespace karvo {
 // The CRC-32 (IEEE 802.3) covers everything before it. Values map to QVariant:
 // null (type 0) ↔ std::nullptr_t, integer (1, stored as a double) ↔ qint64,
 // real (2) ↔ double, boolean (3) ↔ bool, text (4) ↔ QString, map (11) ↔ QVariantMap.
+// A QVariant holding an OrderedJson object is written as a map in its members' order (a
+// QVariantMap can only give its keys sorted); it reads back as a QVariantMap.
 //
 // "Key" throughout is the encoded key (kind byte and key bytes) so that the index can
 // use it as is.
@@ -54,6 +58,7 @@ public:
     // that has no stored form (lists, byte arrays, …) or a frame beyond 4 GiB.
     static QByteArray encodeFrame(QByteArrayView key, const QVariant *value);
     static void appendValue(QByteArray &out, const QVariant &value);
+    static void appendOrdered(QByteArray &out, const OrderedJson &value);
 
     // Length of the frame starting at data when it is whole and its checksum matches,
     // otherwise 0. size is the number of bytes available from data.

@@ -3,6 +3,7 @@
 #include "services/store/data_dir.h"
 #include "services/store/frame_codec.h"
 #include "services/store/store_error.h"
+#include "utils/ordered_json.h"
 
 #include <QDir>
 #include <QFile>
@@ -321,10 +322,16 @@ void KeyValueBox::_write(const QList<Write> &writes)
     for (qsizetype i = 0; i < writes.size(); ++i) {
         const Write &w = writes[i];
         if (w.value) {
+            // An ordered object is held as what reading the file gives: a QVariantMap.
+            QVariant value =
+                w.value->metaType() == QMetaType::fromType<OrderedJson>()
+                    ? FrameCodec::decodeFrame(buffer.constData() + (offset - _end), lengths[i])
+                          .value
+                    : *w.value;
             Entry &entry = _index[w.key];
             if (entry.length != 0)
                 ++_stale;
-            entry = Entry{*w.value, offset, lengths[i]};
+            entry = Entry{std::move(value), offset, lengths[i]};
         } else if (_index.remove(w.key)) {
             ++_stale;
         }

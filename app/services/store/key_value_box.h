@@ -58,6 +58,8 @@ public:
     // Live keys, integer keys included.
     qsizetype size() const { return _index.size(); }
 
+    // value: a kind FrameCodec stores; an OrderedJson object keeps its key order in the
+    // file and is held (and read back) as a QVariantMap.
     void put(const QString &key, const QVariant &value);
     // One append for all entries, in their order.
     void putAll(const QList<std::pair<QString, QVariant>> &entries);

@@ -201,9 +201,12 @@ QCoro::Task<void> StorageService::saveDeviceId(QString id)
     co_await _putSecret(QString::fromLatin1(kDeviceId), std::move(id));
 }
 
-QCoro::Task<void> StorageService::saveUser(QVariantMap user)
+QCoro::Task<void> StorageService::saveUser(OrderedJson user)
 {
-    d->auth().put(QString::fromLatin1(kCurrentUser), user);
+    if (!user.isObject())
+        throw StoreError(QStringLiteral("The account to store is not a JSON object."));
+    // Written in the record's own key order; a QVariantMap would sort the keys.
+    d->auth().put(QString::fromLatin1(kCurrentUser), QVariant::fromValue(user));
     co_return;
 }
 

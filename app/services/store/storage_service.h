@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/ordered_json.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <QCoroTask>
@@ -40,7 +42,9 @@ public:
 
     // A copy of the map under "current_user".
     std::optional<QVariantMap> cachedUser() const;
-    QCoro::Task<void> saveUser(QVariantMap user);
+    // user: the account's JSON object (User::toOrderedJson()), stored in its key order.
+    // Throws StoreError for anything but an object.
+    QCoro::Task<void> saveUser(OrderedJson user);
 
     // Removes every key of "auth" (secrets included), then every key of "cache".
     QCoro::Task<void> clearAll();
