@@ -31,6 +31,12 @@ ApiError ApiError::badAnswer(int httpStatus, const QString &detail)
                     QStringLiteral("Bad answer (HTTP %1): %2").arg(httpStatus).arg(detail), {});
 }
 
+ApiError ApiError::invalidRequest(const QString &detail)
+{
+    return ApiError(Kind::InvalidRequest, std::nullopt,
+                    QStringLiteral("Invalid request: ") + detail, {});
+}
+
 QString ApiError::serverMessageOf(const QByteArray &body)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(body);

@@ -14,16 +14,19 @@ namespace karvo {
 // characters), "Connection failed: refused" when no connection to the server was made
 // (refused, unreachable, unknown host, TLS handshake or certificate failure, connect
 // timeout), "Bad answer (HTTP 200): …" when a successful answer does not have the expected
-// shape. It never holds a token, a request URL or anything else of the answer body.
+// shape, "Invalid request: …" when the call cannot be sent as asked (nothing is sent). It
+// never holds a token, a request URL or anything else of the answer body.
 class ApiError : public std::runtime_error {
 public:
-    enum class Kind { Connection, Status, BadAnswer };
+    enum class Kind { Connection, Status, BadAnswer, InvalidRequest };
 
     // reason: a short fixed phrase, e.g. "refused" or "timed out".
     static ApiError connection(const QString &reason);
     // serverMessage: the raw "error"/"message" text of the answer, may be empty.
     static ApiError status(int httpStatus, const QString &serverMessage);
     static ApiError badAnswer(int httpStatus, const QString &detail);
+    // detail: a short fixed phrase naming what cannot be sent.
+    static ApiError invalidRequest(const QString &detail);
 
     Kind kind() const { return m_kind; }
     // The HTTP status when there was an answer.

@@ -1,6 +1,7 @@
 #include "services/api_service.h"
 
 #include "l10n/language_code.h"
+#include "services/session_token.h"
 #include "services/store/storage_service.h"
 
 #include <QJsonArray>
@@ -9,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 #include <QCoroNetworkReply>
 
 namespace karvo {
@@ -51,7 +53,8 @@ QString connectionReason(QNetworkReply::NetworkError error, bool timedOut)
 }
 
 // An id goes into its path segment as it is; only characters that would change the path
-// ("/", "?", "#", "%", …) are percent-encoded.
+// ("/", "?", "#", "%", …) are percent-encoded. The ids "." and ".." cannot be sent at all
+// (see _request).
 QString seg(const QString &id)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
@@ -113,11 +116,10 @@ QString ApiService::_lang()
     return systemLanguageCode();
 }
 
-QString ApiService::_withoutToken(QString text) const
+QString ApiService::_withoutToken(QString text, const std::optional<QString> &sentToken)
 {
-    const std::optional<QString> token = m_storage.token();
-    if (token && !token->isEmpty())
-        text.replace(*token, QStringLiteral("…"));
+    if (sentToken && !sentToken->isEmpty())
+        text.replace(*sentToken, QStringLiteral("…"));
     return text;
 }
 
@@ -139,11 +141,19 @@ QCoro::Task<ApiService::Answer> ApiService::_request(QByteArray method, QString 
     url.setPath(m_base.path(QUrl::FullyEncoded) + path, QUrl::TolerantMode);
     if (!query.isEmpty())
         url.setQuery(query);
+    // Qt removes "." and ".." segments before sending (and reads "%2E" as "."), so an id of
+    // that form would address another resource, e.g. DELETE /api for the task "..". Such a
+    // request is not sent.
+    if (url.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyEncoded) !=
+        url.path(QUrl::FullyEncoded))
+        throw ApiError::invalidRequest(QStringLiteral("an id cannot be \".\" or \"..\""));
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    if (const std::optional<QString> token = m_storage.token())
-        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    // The token as sent: the answer is masked with it even when a 401 removes it meanwhile.
+    const std::optional<QString> token = sessionToken(m_storage);
+    if (token)
+        request.setRawHeader("Authorization", "Bearer " + token->toLatin1());
     if (!m_ssl)
         m_ssl = m_settings.sslConfiguration();
     request.setSslConfiguration(*m_ssl);
@@ -158,17 +168,35 @@ QCoro::Task<ApiService::Answer> ApiService::_request(QByteArray method, QString 
         body ? m_nam->sendCustomRequest(request, method, *body)
              : m_nam->sendCustomRequest(request, method));
 
-    // Connect timeout: aborted unless the request is sent in time. The flag outlives the
-    // reply's connections.
+    // Connect timeout: it runs from the moment a socket starts connecting for this request
+    // until the request is written, so the time spent in the queue for one of the host's
+    // six connections does not count, and a request on an open connection has none. The
+    // flag and timer outlive the reply's connections.
     auto timedOut = std::make_shared<bool>(false);
     auto timer = std::make_shared<std::unique_ptr<ClockTimer>>();
     QPointer<QNetworkReply> guard(reply.get());
-    *timer = m_clock.singleShot(kConnectTimeout, [guard, timedOut] {
-        if (guard && guard->isRunning()) {
-            *timedOut = true;
-            guard->abort();
-        }
-    });
+    Clock *clock = &m_clock;
+    QObject::connect(
+        reply.get(), &QNetworkReply::socketStartedConnecting, reply.get(),
+        [clock, timer, guard, timedOut] {
+            if (*timer)
+                return; // a retry within the same connect phase: the first start counts
+            const std::weak_ptr<std::unique_ptr<ClockTimer>> running = timer;
+            *timer = clock->singleShot(kConnectTimeout, [guard, timedOut, running] {
+                if (!guard)
+                    return;
+                // Aborted from the event loop, not inside the timer's own callback: the
+                // reply's end resumes the request, which releases the timer. A request
+                // sent in the meantime has stopped the timer and is left alone.
+                QTimer::singleShot(0, guard.data(), [guard, timedOut, running] {
+                    const auto armed = running.lock();
+                    if (armed && *armed && guard && guard->isRunning()) {
+                        *timedOut = true;
+                        guard->abort();
+                    }
+                });
+            });
+        });
     auto stopTimer = [timer] { timer->reset(); };
     QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), stopTimer);
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), stopTimer);
@@ -177,14 +205,15 @@ QCoro::Task<ApiService::Answer> ApiService::_request(QByteArray method, QString 
     timer->reset();
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray answer = reply->readAll();
+    // An aborted reply is closed: reading it would only print a warning.
+    const QByteArray answer = reply->isOpen() ? reply->readAll() : QByteArray();
     if (!statusAttr.isValid() || *timedOut)
         throw ApiError::connection(connectionReason(reply->error(), *timedOut));
     const int status = statusAttr.toInt();
     if (status == 401)
         _dropToken();
     if (status < 200 || status > 299)
-        throw ApiError::status(status, _withoutToken(ApiError::serverMessageOf(answer)));
+        throw ApiError::status(status, _withoutToken(ApiError::serverMessageOf(answer), token));
     if (reply->error() != QNetworkReply::NoError) // the answer broke off
         throw ApiError::connection(connectionReason(reply->error(), false));
     co_return Answer{status, answer};

@@ -38,8 +38,10 @@ class StorageService;
 // bearer token read afresh from the store. A 401 answer removes the stored token (without
 // waiting) and the call still fails. Every failure is an ApiError; no call retries.
 //
-// Connect timeout: a request that has not been sent within 10 s (TCP and TLS included)
-// fails with a "Connection" error; once sent, an answer may take as long as it takes.
+// Connect timeout: a request whose connection (TCP and TLS) is not made and the request
+// written within 10 s of the socket starting to connect fails with a "Connection" error.
+// Waiting for one of the host's connections does not count; once sent, an answer may take
+// as long as it takes. A stored token that is not visible ASCII is not sent.
 class ApiService : public QObject {
     Q_OBJECT
 public:
@@ -134,7 +136,8 @@ private:
     QCoro::Task<void> _ignore(QByteArray method, QString path,
                               std::optional<QByteArray> body = std::nullopt);
     QCoro::Task<void> _dropToken();
-    QString _withoutToken(QString text) const;
+    // text with every occurrence of the token sent with the request masked.
+    static QString _withoutToken(QString text, const std::optional<QString> &sentToken);
 
     template <typename Record>
     QCoro::Task<Record> _record(QByteArray method, QString path,

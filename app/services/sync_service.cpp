@@ -1,6 +1,6 @@
 #include "services/sync_service.h"
 
-#include "services/store/storage_service.h"
+#include "services/session_token.h"
 
 #include <QJsonDocument>
 #include <QNetworkRequest>
@@ -50,8 +50,8 @@ bool SyncService::isConnected() const
 
 QCoro::Task<void> SyncService::connect()
 {
-    const std::optional<QString> token = m_storage.token();
-    if (!token || token->isEmpty())
+    const std::optional<QString> token = sessionToken(m_storage);
+    if (!token)
         co_return;
     m_reconnectWanted = true;
     m_reconnectAttempts = 0;
@@ -125,8 +125,8 @@ void SyncService::_onReconnectTimer()
     // This runs inside the timer's own callback: free its handle after the callback returns.
     if (ClockTimer *spent = m_reconnectTimer.release())
         QTimer::singleShot(0, m_context.get(), [spent] { delete spent; });
-    const std::optional<QString> token = m_storage.token();
-    if (!token || token->isEmpty() || !m_reconnectWanted)
+    const std::optional<QString> token = sessionToken(m_storage);
+    if (!token || !m_reconnectWanted)
         return; // the session ended (e.g. a 401 removed the token): stay down
     _doConnect(*token);
 }

@@ -39,7 +39,8 @@ public:
     SyncService(const SyncService &) = delete;
     SyncService &operator=(const SyncService &) = delete;
 
-    // Opens the channel when a token is stored; completes once the opening has started.
+    // Opens the channel when a usable token is stored (see sessionToken()); completes once
+    // the opening has started.
     QCoro::Task<void> connect();
     // Closes the channel and stops reconnecting until the next connect().
     QCoro::Task<void> disconnect();

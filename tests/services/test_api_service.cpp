@@ -6,10 +6,12 @@
 #include "services/store/storage_service.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <vector>
 
 using namespace karvo;
 using namespace karvo::test;
@@ -211,7 +213,9 @@ const QHash<QString, Call> &calls()
          [](ApiService &a) { return described(a.getMyUnreadSuggestions()); }},
         {"getAdminStats", [](ApiService &a) { return described(a.getAdminStats()); }},
         {"getAdminActivity", [](ApiService &a) { return described(a.getAdminActivity("week")); }},
-        {"taskIdWithSlash", [](ApiService &a) { return described(a.deleteTask("a/b?c")); }},
+        {"deleteTask(id with / and ?)",
+         [](ApiService &a) { return described(a.deleteTask("a/b?c")); }},
+        {"deleteTask(id of dots)", [](ApiService &a) { return described(a.deleteTask("...")); }},
     };
     return table;
 }
@@ -264,7 +268,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("call");
         QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("path");    // as sent on the wire, percent-encoding included
         QTest::addColumn<QString>("query");   // "-" for no query string at all
         QTest::addColumn<QByteArray>("body"); // "-" for an empty body
         QTest::addColumn<QByteArray>("answer");
@@ -418,9 +422,12 @@ private Q_SLOTS:
                                 << "period=week" << none
                                 << QByteArray(R"([{"label":"Mon","count":1}])")
                                 << R"([{"count":1,"label":"Mon"}])";
-        // An id cannot add path segments or a query.
-        row("taskIdWithSlash") << QByteArray("DELETE") << "/api/tasks/a/b?c"
-                               << "-" << none << QByteArray() << "done";
+        // An id cannot add path segments or a query: it stays one segment.
+        row("deleteTask(id with / and ?)") << QByteArray("DELETE") << "/api/tasks/a%2Fb%3Fc"
+                                           << "-" << none << QByteArray() << "done";
+        // Only "." and ".." are dot segments.
+        row("deleteTask(id of dots)") << QByteArray("DELETE") << "/api/tasks/..."
+                                      << "-" << none << QByteArray() << "done";
     }
     void everyOperationSendsItsRequest()
     {
@@ -435,15 +442,23 @@ private Q_SLOTS:
         run(m_storage->saveToken(QStringLiteral("tok-123")));
         m_server->on(method, path, FakeResponse::json(200, answer));
         QVERIFY(calls().contains(call));
-        QCOMPARE(run(calls().value(call)(*m_api)), result);
+        QString got;
+        try {
+            got = run(calls().value(call)(*m_api));
+        } catch (const ApiError &e) {
+            QStringList sent;
+            for (const RecordedRequest &r : m_server->requests())
+                sent << QString::fromLatin1(r.method + ' ' + r.target);
+            QFAIL(qPrintable(e.text() + QStringLiteral(" after ") + sent.join(u',')));
+        }
+        QCOMPARE(got, result);
 
         QCOMPARE(m_server->requests().size(), 1);
         const RecordedRequest &req = m_server->requests().first();
         QCOMPARE(req.method, method);
-        QCOMPARE(req.path, path);
-        QCOMPARE(req.hasQuery, query != QLatin1String("-"));
-        if (req.hasQuery)
-            QCOMPARE(req.query, query);
+        // The target exactly as sent: a decoded path would hide a missing encoding.
+        const bool hasQuery = query != QLatin1String("-");
+        QCOMPARE(req.target, (hasQuery ? path + u'?' + query : path).toLatin1());
         QCOMPARE(req.body, body == "-" ? QByteArray() : body);
         QCOMPARE(req.header("content-type"), QByteArray("application/json"));
         QCOMPARE(req.header("authorization"), QByteArray("Bearer tok-123"));
@@ -454,7 +469,7 @@ private Q_SLOTS:
         // 50 operations; some appear in several rows (with a date, a colour, …).
         QStringList names;
         for (const QString &key : calls().keys()) {
-            if (!key.contains(u'(') && key != QLatin1String("taskIdWithSlash"))
+            if (!key.contains(u'('))
                 names << key;
         }
         QCOMPARE(names.size(), 50);
@@ -476,17 +491,74 @@ private Q_SLOTS:
         QVERIFY(!reqs[2].hasHeader("authorization"));
     }
 
+    void tokenOfVisibleAsciiOnly_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("every visible character") << QStringLiteral("!azAZ09~-._+/=:\"") << true;
+        QTest::newRow("CR LF") << QStringLiteral("tok\r\nX-Injected: 1") << false;
+        QTest::newRow("LF") << QStringLiteral("tok\nX-Injected: 1") << false;
+        QTest::newRow("space") << QStringLiteral("tok en") << false;
+        QTest::newRow("tab") << QStringLiteral("tok\ten") << false;
+        QTest::newRow("DEL") << QStringLiteral("tok\x7f") << false;
+        QTest::newRow("non-ASCII") << QStringLiteral("tök") << false;
+    }
+    void tokenOfVisibleAsciiOnly()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, sent);
+        run(m_storage->saveToken(token));
+        m_server->on("GET", "/api/auth/me", FakeResponse::json(200, kUser));
+        run(m_api->getMe());
+
+        QCOMPARE(m_server->requests().size(), 1);
+        const RecordedRequest &req = m_server->requests().first();
+        QVERIFY(!req.hasHeader("x-injected"));
+        if (sent)
+            QCOMPARE(req.header("authorization"), "Bearer " + token.toLatin1());
+        else
+            QVERIFY2(!req.hasHeader("authorization"), req.header("authorization").constData());
+    }
+
+    void dotSegmentIdsAreNotSent_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("deleteTask(.)") << "deleteTask(.)";
+        QTest::newRow("deleteTask(..)") << "deleteTask(..)";
+        QTest::newRow("restoreTask(..)") << "restoreTask(..)";
+        QTest::newRow("deleteNote(.)") << "deleteNote(.)";
+    }
+    void dotSegmentIdsAreNotSent()
+    {
+        // Qt drops "." and ".." segments (also when written "%2E"): DELETE /api/tasks/.. would
+        // go out as DELETE /api. Such a call fails without a request.
+        static const QHash<QString, Call> dotCalls = {
+            {"deleteTask(.)", [](ApiService &a) { return described(a.deleteTask(".")); }},
+            {"deleteTask(..)", [](ApiService &a) { return described(a.deleteTask("..")); }},
+            {"restoreTask(..)", [](ApiService &a) { return described(a.restoreTask("..")); }},
+            {"deleteNote(.)", [](ApiService &a) { return described(a.deleteNote(".")); }},
+        };
+        QFETCH(QString, call);
+        const ApiError e = runFailing<ApiError>(dotCalls.value(call)(*m_api));
+        QCOMPARE(e.kind(), ApiError::Kind::InvalidRequest);
+        QVERIFY(!e.httpStatus().has_value());
+        QTest::qWait(100);
+        QCOMPARE(m_server->requests().size(), 0);
+    }
+
     void unauthorizedRemovesOnlyTheToken()
     {
         run(m_storage->saveToken(QStringLiteral("old-token")));
         run(m_storage->saveDeviceId(QStringLiteral("dev-1")));
+        // The server names the token it refused; the 401 removes it from the store, but the
+        // text is still masked with the token that was sent.
         m_server->on("GET", "/api/tasks",
-                     FakeResponse::json(401, R"({"error":"Invalid username or password"})"));
+                     FakeResponse::json(401, R"({"error":"Token old-token is not valid"})"));
 
         const ApiError e = runFailing<ApiError>(m_api->getTasks());
         QCOMPARE(e.kind(), ApiError::Kind::Status);
         QCOMPARE(e.httpStatus(), std::optional<int>(401));
-        QCOMPARE(e.text(), QStringLiteral("HTTP 401: Invalid username or password"));
+        QCOMPARE(e.text(), QStringLiteral("HTTP 401: Token … is not valid"));
         QTRY_VERIFY(!m_storage->token().has_value());
         QCOMPARE(m_storage->deviceId(), std::optional<QString>(QStringLiteral("dev-1")));
     }
@@ -631,10 +703,13 @@ private Q_SLOTS:
 
     void connectTimeoutCoversTls()
     {
+        // An aborted reply is not read: Qt would warn "device not open".
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         // The server accepts TCP but never answers the TLS handshake.
         m_server->setStallTls(true);
         QCoro::Task<User> call = m_api->getMe();
         QTRY_COMPARE(m_server->connectionCount(), 1);
+        QTRY_COMPARE(m_clock->pendingTimers(), 1); // the client saw its socket start
         m_clock->advance(9'900ms);
         QTest::qWait(50);
         QVERIFY(!call.isReady());
@@ -642,6 +717,34 @@ private Q_SLOTS:
         const ApiError e = runFailing<ApiError>(std::move(call));
         QCOMPARE(e.kind(), ApiError::Kind::Connection);
         QVERIFY2(e.text().contains(QLatin1String("Connection")), qPrintable(e.text()));
+    }
+
+    void queuedRequestsDoNotTimeOut()
+    {
+        // Qt opens at most six connections to a host and queues further requests. A queued
+        // request has not started to connect: waiting for a free connection is no timeout.
+        FakeResponse held = FakeResponse::json(200, kUser);
+        held.action = FakeResponse::Action::Hold;
+        m_server->on("GET", "/api/auth/me", held);
+        std::vector<QCoro::Task<User>> calls;
+        for (int i = 0; i < 7; ++i)
+            calls.push_back(m_api->getMe());
+        QTRY_COMPARE(m_server->heldCount(), 6);
+        // Let the client see that the six went out (their connect phases are over).
+        QTest::qWaitFor([&] { return m_clock->pendingTimers() == 0; }, 1'000);
+
+        m_clock->advance(30s);
+        QTest::qWait(50);
+        m_server->on("GET", "/api/auth/me", FakeResponse::json(200, kUser));
+        m_server->releaseHeld();
+        for (auto &call : calls) {
+            try {
+                QCOMPARE(run(std::move(call)).id, QStringLiteral("u1"));
+            } catch (const ApiError &e) {
+                QFAIL(qPrintable(e.text()));
+            }
+        }
+        QCOMPARE(m_server->connectionCount(), 6); // the seventh waited for one of them
     }
 
     void noTimeoutOnceSent()

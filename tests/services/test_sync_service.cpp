@@ -132,9 +132,21 @@ private Q_SLOTS:
         m_dir.reset();
     }
 
-    void noTokenNoConnection()
+    void noUsableTokenNoConnection_data()
     {
-        run(m_storage->deleteToken());
+        QTest::addColumn<QString>("token"); // empty: none stored
+        QTest::newRow("none") << QString();
+        QTest::newRow("line break") << QStringLiteral("tok\r\nHost: elsewhere");
+        QTest::newRow("space") << QStringLiteral("tok en");
+        QTest::newRow("non-ASCII") << QStringLiteral("tök");
+    }
+    void noUsableTokenNoConnection()
+    {
+        QFETCH(QString, token);
+        if (token.isEmpty())
+            run(m_storage->deleteToken());
+        else
+            run(m_storage->saveToken(token));
         run(m_sync->connect());
         QTest::qWait(200);
         QCOMPARE(m_server->connectionCount(), 0);
@@ -341,10 +353,20 @@ private Q_SLOTS:
         QCOMPARE(m_clock->pendingTimers(), 0);
     }
 
+    void removedTokenStopsReconnection_data()
+    {
+        QTest::addColumn<QString>("replacement"); // empty: the token is removed
+        QTest::newRow("removed") << QString();
+        QTest::newRow("replaced by one with a line break") << QStringLiteral("tok\nX: 1");
+    }
     void removedTokenStopsReconnection()
     {
+        QFETCH(QString, replacement);
         QVERIFY(connectNow());
-        run(m_storage->deleteToken()); // as a 401 answer does
+        if (replacement.isEmpty())
+            run(m_storage->deleteToken()); // as a 401 answer does
+        else
+            run(m_storage->saveToken(replacement));
         m_server->closeCurrent();
         QVERIFY(waitForDelays(1));
         m_clock->advance(1s);

@@ -10,6 +10,8 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <utility>
+
 namespace karvo::test {
 
 namespace {
@@ -107,6 +109,13 @@ void FakeServer::on(const QByteArray &method, const QString &path, FakeResponse 
     m_script.insert(QString::fromLatin1(method) + u' ' + path, std::move(response));
 }
 
+void FakeServer::releaseHeld()
+{
+    const QList<std::function<void()>> held = std::exchange(m_held, {});
+    for (const auto &send : held)
+        send();
+}
+
 quint16 FakeServer::unusedPort()
 {
     QTcpServer probe;
@@ -152,7 +161,8 @@ void FakeServer::_onReadyRead(QSslSocket *socket)
         const QByteArray target = requestLine.value(1);
         req.target = target;
         const qsizetype q = target.indexOf('?');
-        req.path = QUrl::fromPercentEncoding(q < 0 ? target : target.left(q));
+        req.rawPath = q < 0 ? target : target.left(q);
+        req.path = QUrl::fromPercentEncoding(req.rawPath);
         req.hasQuery = q >= 0;
         req.query = q < 0 ? QString() : QString::fromLatin1(target.mid(q + 1));
         for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -174,7 +184,7 @@ void FakeServer::_onReadyRead(QSslSocket *socket)
 
 void FakeServer::_answer(QSslSocket *socket, const RecordedRequest &req)
 {
-    const FakeResponse r = m_script.value(QString::fromLatin1(req.method) + u' ' + req.path,
+    const FakeResponse r = m_script.value(QString::fromLatin1(req.method + ' ' + req.rawPath),
                                           FakeResponse::json(404, R"({"error":"Not found"})"));
     QPointer<QSslSocket> sock(socket);
     auto send = [sock, r] {
@@ -192,6 +202,7 @@ void FakeServer::_answer(QSslSocket *socket, const RecordedRequest &req)
             sock->disconnectFromHost();
             return;
         case FakeResponse::Action::Respond:
+        case FakeResponse::Action::Hold:
             break;
         }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) +
@@ -200,7 +211,9 @@ void FakeServer::_answer(QSslSocket *socket, const RecordedRequest &req)
         out += r.body;
         sock->write(out);
     };
-    if (r.delay.count() > 0)
+    if (r.action == FakeResponse::Action::Hold)
+        m_held.append(send);
+    else if (r.delay.count() > 0)
         QTimer::singleShot(r.delay, socket, send);
     else
         send();

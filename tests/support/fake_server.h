@@ -14,6 +14,7 @@
 #include <QUrlQuery>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QSslSocket;
@@ -29,6 +30,7 @@ struct FakeResponse {
         Drop,    // close the connection without answering
         Hang,    // never answer, keep the connection open
         Raw,     // write body as the whole answer (malformed HTTP), then close
+        Hold,    // answer like Respond, but only once releaseHeld() is called
     };
 
     int status = 200;
@@ -55,9 +57,10 @@ struct FakeResponse {
 // One request as the fake server read it.
 struct RecordedRequest {
     QByteArray method;
-    QByteArray target; // the request target as sent, e.g. "/api/tasks?date=2025-03-14"
-    QString path;      // decoded, without the query, e.g. "/api/tasks"
-    QString query;     // the raw query, empty when there was none
+    QByteArray target;  // the request target as sent, e.g. "/api/tasks/a%2Fb?date=2025-03-14"
+    QByteArray rawPath; // the target without the query, still encoded: "/api/tasks/a%2Fb"
+    QString path;       // rawPath decoded, e.g. "/api/tasks/a/b" (hides how it was encoded)
+    QString query;      // the raw query, empty when there was none
     bool hasQuery = false;
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
@@ -74,9 +77,9 @@ QString testCaFile();
 QSslConfiguration testServerSslConfiguration();
 
 // A scriptable HTTPS server on 127.0.0.1 for client tests: per method and path a status,
-// body, delay, dropped or hung connection, or a malformed answer; unscripted requests get
-// 404 {"error": "Not found"}. Every request is recorded. With stallTls set, connections are
-// accepted but the TLS handshake is never answered.
+// body, delay, held, dropped or hung connection, or a malformed answer; unscripted requests
+// get 404 {"error": "Not found"}. Every request is recorded. With stallTls set, connections
+// are accepted but the TLS handshake is never answered.
 class FakeServer : public QTcpServer {
     Q_OBJECT
 public:
@@ -88,7 +91,12 @@ public:
     // "127.0.0.1:PORT", the value of the server setting.
     QString hostSetting() const;
 
+    // path: as it appears on the wire, percent-encoding included ("/api/tasks/a%2Fb"): a
+    // request matches only when it was encoded exactly so.
     void on(const QByteArray &method, const QString &path, FakeResponse response);
+    // Sends every answer held back so far (Action::Hold), in the order they were asked.
+    void releaseHeld();
+    int heldCount() const { return int(m_held.size()); }
     void setStallTls(bool stall) { m_stallTls = stall; }
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
@@ -110,6 +118,7 @@ private:
     QHash<QString, FakeResponse> m_script; // "METHOD /path"
     QList<RecordedRequest> m_requests;
     QHash<QSslSocket *, QByteArray> m_buffers;
+    QList<std::function<void()>> m_held;
     QSslConfiguration m_ssl;
     bool m_stallTls = false;
     int m_connections = 0;
