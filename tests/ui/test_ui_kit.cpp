@@ -17,8 +17,11 @@
 #include "theme/theme_modal.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -30,6 +33,27 @@
 using namespace karvo;
 
 Q_DECLARE_METATYPE(karvo::UiLanguage)
+
+namespace {
+
+// The focusable controls of the kit, for the keyboard tests.
+enum class Control {
+    filledButton,
+    outlinedButton,
+    textButton,
+    chip,
+    selectedChip,
+    switchOff,
+    switchOn,
+    segment,
+    selectedSegment,
+    eyeButton,
+    iconButton,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Control)
 
 namespace {
 
@@ -172,6 +196,95 @@ private:
     const Theme &_theme;
 };
 
+// A window with a line edit that holds the focus first, the control after it and another
+// line edit after that.
+class ControlHost : public QWidget {
+public:
+    ControlHost(Control control, const Theme &theme)
+    {
+        resize(360, 220);
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, theme.colors().windowBackground);
+        setPalette(p);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(24, 24, 24, 24);
+        start = new QLineEdit(this);
+        column->addWidget(start);
+        switch (control) {
+        case Control::filledButton:
+            target = new AppButton(AppButton::Kind::filled, QStringLiteral("Sign In"), theme, this);
+            break;
+        case Control::outlinedButton:
+            target = new AppButton(AppButton::Kind::outlined,
+                                   QStringLiteral("Sign in with password"), theme, this);
+            break;
+        case Control::textButton:
+            target = new AppButton(AppButton::Kind::text, QStringLiteral("Forgot password?"), theme,
+                                   this);
+            break;
+        case Control::chip:
+        case Control::selectedChip: {
+            auto *chip = new AppChip(QStringLiteral("Weekly"), theme, this);
+            chip->setSelected(control == Control::selectedChip);
+            target = chip;
+            break;
+        }
+        case Control::switchOff:
+        case Control::switchOn: {
+            auto *toggle = new AppSwitch(QStringLiteral("Reminders"), theme, this);
+            toggle->setChecked(control == Control::switchOn);
+            target = toggle;
+            break;
+        }
+        case Control::segment:
+        case Control::selectedSegment: {
+            segments = new SegmentedControl(theme, this);
+            for (const char *label : {"Light", "Dark", "System"})
+                segments->addSegment(QString::fromLatin1(label));
+            segments->setCurrentIndex(control == Control::selectedSegment ? 0 : 1);
+            column->addWidget(segments);
+            target = segments->segment(0);
+            break;
+        }
+        case Control::eyeButton:
+            input = new RoundedInput(QStringLiteral("Password"), QStringLiteral("your password"),
+                                     QStringLiteral("lock_outline"), theme, this);
+            input->setObscurable(true);
+            column->addWidget(input);
+            start = input->lineEdit();
+            target = input->eyeButton();
+            break;
+        case Control::iconButton:
+            target = new IconButton(QStringLiteral("delete_outline"), QStringLiteral("Delete"),
+                                    theme, this);
+            break;
+        }
+        if (!segments && !input)
+            column->addWidget(target, 0, Qt::AlignLeft);
+        column->addWidget(new QLineEdit(this));
+        column->addStretch(1);
+    }
+
+    QWidget *start = nullptr;
+    QAbstractButton *target = nullptr;
+    SegmentedControl *segments = nullptr;
+    RoundedInput *input = nullptr;
+};
+
+bool sameColor(QRgb a, const QColor &b)
+{
+    return qAlpha(a) == 255 && std::abs(qRed(a) - b.red()) <= 3 &&
+           std::abs(qGreen(a) - b.green()) <= 3 && std::abs(qBlue(a) - b.blue()) <= 3;
+}
+
+bool showWindow(QWidget &window)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitForWindowActive(&window);
+}
+
 // The modal currently open over `window` (closed ones linger until deleted).
 AdaptiveModal *openModal(QWidget *window)
 {
@@ -201,6 +314,14 @@ class TestUiKit : public QObject {
 private Q_SLOTS:
     void busyButtonIsDisabledAndShowsRing();
     void eyeButtonTogglesEchoMode();
+    void focusRingShowsForKeyboardFocus_data();
+    void focusRingShowsForKeyboardFocus();
+    void mouseFocusShowsNoRing();
+    void keysActivateFocusedControl_data();
+    void keysActivateFocusedControl();
+    void tabReachesTheEyeButton();
+    void chipsKeepNoState();
+    void segmentedControlByKeyboard();
     void modalSizeIsClamped_data();
     void modalSizeIsClamped();
     void modalReturnsItsResult();
@@ -264,6 +385,310 @@ void TestUiKit::eyeButtonTogglesEchoMode()
     QCOMPARE(spy.count(), 2);
     QCOMPARE(input.accessibleName(), QStringLiteral("Password"));
     QVERIFY(!input.eyeButton()->accessibleName().isEmpty());
+}
+
+void TestUiKit::focusRingShowsForKeyboardFocus_data()
+{
+    QTest::addColumn<Control>("control");
+    QTest::addColumn<bool>("dark");
+    const std::pair<const char *, Control> controls[] = {
+        {"filled button", Control::filledButton},
+        {"outlined button", Control::outlinedButton},
+        {"text button", Control::textButton},
+        {"chip", Control::chip},
+        {"selected chip", Control::selectedChip},
+        {"switch off", Control::switchOff},
+        {"switch on", Control::switchOn},
+        {"segment", Control::segment},
+        {"selected segment", Control::selectedSegment},
+        {"eye button", Control::eyeButton},
+        {"icon button", Control::iconButton},
+    };
+    for (const auto &[name, control] : controls) {
+        QTest::addRow("%s, light", name) << control << false;
+        QTest::addRow("%s, dark", name) << control << true;
+    }
+}
+
+void TestUiKit::focusRingShowsForKeyboardFocus()
+{
+    QFETCH(Control, control);
+    QFETCH(bool, dark);
+    Theme theme(dark);
+    ControlHost host(control, theme);
+    QVERIFY(showWindow(host));
+    host.start->setFocus(Qt::MouseFocusReason);
+    QVERIFY(host.start->hasFocus());
+    QWidget *target = host.target;
+    const QImage before = target->grab().toImage();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), target);
+    const QImage after = target->grab().toImage();
+    QVERIFY(after != before);
+    // A 2-px ring in the accent colour along the top edge, then a gap that sets it apart.
+    const QColor accent = theme.colors().accent;
+    const int x = target->width() / 2;
+    const int top = (target->height() - std::min(target->width(), target->height())) / 2;
+    QVERIFY2(sameColor(after.pixel(x, top + 1), accent),
+             qPrintable(QColor(after.pixel(x, top + 1)).name(QColor::HexArgb)));
+    QVERIFY(!sameColor(after.pixel(x, top + 3), accent));
+    QString tag = QString::fromLatin1(QTest::currentDataTag());
+    saveShot(&host, QStringLiteral("focus-") + tag.replace(QLatin1String(", "), QLatin1String("-"))
+                                                   .replace(QLatin1Char(' '), QLatin1Char('-')));
+
+    // Leaving by Tab takes the ring away.
+    QTest::keyClick(target, Qt::Key_Tab);
+    QVERIFY(!target->hasFocus());
+    QCOMPARE(target->grab().toImage(), before);
+}
+
+void TestUiKit::mouseFocusShowsNoRing()
+{
+    Theme theme;
+    ControlHost host(Control::textButton, theme);
+    QVERIFY(showWindow(host));
+    auto *button = host.target;
+    const QColor accent = theme.colors().accent;
+    const QPoint ringPixel(button->width() / 2, 1);
+
+    // A click focuses the button (as it did) but draws no ring.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(button->hasFocus());
+    QVERIFY(!sameColor(button->grab().toImage().pixel(ringPixel), accent));
+
+    // Back by Backtab: the ring shows; a click on it takes the ring away again.
+    QTest::keyClick(button, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QVERIFY(button->hasFocus());
+    QVERIFY(sameColor(button->grab().toImage().pixel(ringPixel), accent));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(button->hasFocus());
+    QVERIFY(!sameColor(button->grab().toImage().pixel(ringPixel), accent));
+}
+
+void TestUiKit::keysActivateFocusedControl_data()
+{
+    QTest::addColumn<Control>("control");
+    QTest::addColumn<int>("key");
+    const std::pair<const char *, Control> controls[] = {
+        {"filled button", Control::filledButton},
+        {"text button", Control::textButton},
+        {"chip", Control::chip},
+        {"switch", Control::switchOff},
+        {"segment", Control::segment},
+        {"eye button", Control::eyeButton},
+        {"icon button", Control::iconButton},
+    };
+    const std::pair<const char *, Qt::Key> keys[] = {
+        {"space", Qt::Key_Space}, {"return", Qt::Key_Return}, {"enter", Qt::Key_Enter}};
+    for (const auto &[name, control] : controls)
+        for (const auto &[keyName, key] : keys)
+            QTest::addRow("%s, %s", name, keyName) << control << int(key);
+}
+
+void TestUiKit::keysActivateFocusedControl()
+{
+    QFETCH(Control, control);
+    QFETCH(int, key);
+    Theme theme;
+    ControlHost host(control, theme);
+    QVERIFY(showWindow(host));
+    host.start->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QAbstractButton *target = host.target;
+    QVERIFY(target->hasFocus());
+    QSignalSpy clicked(target, &QAbstractButton::clicked);
+    QSignalSpy activated(host.segments, &SegmentedControl::activated);
+    const bool checked = target->isChecked();
+
+    QTest::keyClick(target, Qt::Key(key));
+    QCOMPARE(clicked.count(), 1);
+    switch (control) {
+    case Control::chip:
+        QVERIFY(!target->isChecked()); // the owner selects it, not the chip
+        break;
+    case Control::switchOff:
+        QVERIFY(target->isChecked());
+        break;
+    case Control::segment:
+        QCOMPARE(host.segments->currentIndex(), 0);
+        QCOMPARE(activated.count(), 1);
+        break;
+    case Control::eyeButton:
+        QVERIFY(!host.input->isObscured());
+        QCOMPARE(host.input->lineEdit()->echoMode(), QLineEdit::Normal);
+        break;
+    default:
+        QCOMPARE(target->isChecked(), checked);
+        break;
+    }
+    // A key held down does not click again and again.
+    QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(target, &repeat);
+    QCOMPARE(clicked.count(), 1);
+}
+
+void TestUiKit::tabReachesTheEyeButton()
+{
+    Theme theme;
+    QWidget window;
+    window.resize(420, 320);
+    auto *column = new QVBoxLayout(&window);
+    auto *login = new RoundedInput(QStringLiteral("Username"), QStringLiteral("your username"),
+                                   QStringLiteral("person_outline"), theme, &window);
+    auto *password = new RoundedInput(QStringLiteral("Password"), QStringLiteral("your password"),
+                                      QStringLiteral("lock_outline"), theme, &window);
+    auto *submit =
+        new AppButton(AppButton::Kind::filled, QStringLiteral("Sign In"), theme, &window);
+    column->addWidget(login);
+    column->addWidget(password);
+    column->addWidget(submit);
+    // Made obscurable after the button exists, as a screen may do.
+    password->setObscurable(true);
+    QVERIFY(showWindow(window));
+
+    login->lineEdit()->setFocus();
+    QTest::keyClick(login->lineEdit(), Qt::Key_Tab);
+    QVERIFY(password->lineEdit()->hasFocus());
+    QTest::keyClicks(password->lineEdit(), QStringLiteral("secret1"));
+    QTest::keyClick(password->lineEdit(), Qt::Key_Tab);
+    IconButton *eye = password->eyeButton();
+    QVERIFY(eye->hasFocus());
+    QCOMPARE(eye->accessibleName(), QStringLiteral("Show password"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(eye)->text(QAccessible::Name),
+             QStringLiteral("Show password"));
+
+    QTest::keyClick(eye, Qt::Key_Space);
+    QCOMPARE(password->lineEdit()->echoMode(), QLineEdit::Normal);
+    QCOMPARE(eye->accessibleName(), QStringLiteral("Hide password"));
+    QCOMPARE(password->text(), QStringLiteral("secret1"));
+
+    QTest::keyClick(eye, Qt::Key_Tab);
+    QVERIFY(submit->hasFocus());
+    QTest::keyClick(submit, Qt::Key_Backtab);
+    QVERIFY(eye->hasFocus());
+    QTest::keyClick(eye, Qt::Key_Backtab);
+    QVERIFY(password->lineEdit()->hasFocus());
+
+    // Without the eye the Tab order goes straight on.
+    password->setObscurable(false);
+    QVERIFY(!password->eyeButton());
+    QTest::keyClick(password->lineEdit(), Qt::Key_Tab);
+    QVERIFY(submit->hasFocus());
+}
+
+void TestUiKit::chipsKeepNoState()
+{
+    Theme theme;
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    auto *weekly = new AppChip(QStringLiteral("Weekly"), theme, &window);
+    auto *daily = new AppChip(QStringLiteral("Daily"), theme, &window);
+    row->addWidget(weekly);
+    row->addWidget(daily);
+    weekly->setSelected(true);
+    QVERIFY(showWindow(window));
+    QSignalSpy weeklyClicked(weekly, &AppChip::clicked);
+    QSignalSpy dailyClicked(daily, &AppChip::clicked);
+
+    // Clicks only report: the selected chip stays selected, the other stays not.
+    QTest::mouseClick(weekly, Qt::LeftButton);
+    QTest::mouseClick(daily, Qt::LeftButton);
+    QCOMPARE(weeklyClicked.count(), 1);
+    QCOMPARE(dailyClicked.count(), 1);
+    QVERIFY(weekly->isSelected());
+    QVERIFY(!daily->isSelected());
+
+    // The owner moves the selection.
+    QObject::connect(daily, &AppChip::clicked, &window, [&] {
+        daily->setSelected(true);
+        weekly->setSelected(false);
+    });
+    QTest::mouseClick(daily, Qt::LeftButton);
+    QVERIFY(daily->isSelected());
+    QVERIFY(!weekly->isSelected());
+    QTest::mouseClick(daily, Qt::LeftButton);
+    QVERIFY(daily->isSelected());
+
+    // Assistive technology reads the text and the selection.
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(daily);
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Daily"));
+    QVERIFY(a->state().checked);
+    QVERIFY(!QAccessible::queryAccessibleInterface(weekly)->state().checked);
+}
+
+void TestUiKit::segmentedControlByKeyboard()
+{
+    Theme theme;
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *before = new QLineEdit(&window);
+    auto *segments = new SegmentedControl(theme, &window);
+    const QStringList labels{QStringLiteral("Light"), QStringLiteral("Dark"),
+                             QStringLiteral("System")};
+    for (const QString &label : labels)
+        segments->addSegment(label);
+    column->addWidget(before);
+    column->addWidget(segments);
+    QVERIFY(showWindow(window));
+    QSignalSpy activated(segments, &SegmentedControl::activated);
+    auto selected = [&] {
+        QList<int> result;
+        for (int i = 0; i < segments->count(); ++i)
+            if (segments->segment(i)->isSelected())
+                result.append(i);
+        return result;
+    };
+
+    // Each segment is named by its text and says whether it is selected.
+    for (int i = 0; i < labels.size(); ++i) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(segments->segment(i));
+        QCOMPARE(a->text(QAccessible::Name), labels[i]);
+        QCOMPARE(bool(a->state().checked), i == 0);
+    }
+    segments->setSegmentLabel(1, QString::fromUtf8("Тёмная"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(segments->segment(1))->text(QAccessible::Name),
+             QString::fromUtf8("Тёмная"));
+
+    // Tab reaches the row; the arrows move the selection with the focus.
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QVERIFY(segments->segment(0)->hasFocus());
+    QTest::keyClick(segments->segment(0), Qt::Key_Right);
+    QVERIFY(segments->segment(1)->hasFocus());
+    QCOMPARE(segments->currentIndex(), 1);
+    QTest::keyClick(segments->segment(1), Qt::Key_Right);
+    QCOMPARE(segments->currentIndex(), 2);
+    QTest::keyClick(segments->segment(2), Qt::Key_Left);
+    QCOMPARE(segments->currentIndex(), 1);
+    QCOMPARE(activated.count(), 3);
+    QCOMPARE(activated.last().first().toInt(), 1);
+    QCOMPARE(selected(), QList<int>{1});
+
+    // The row is one Tab stop: Tab leaves it, Backtab comes back to the segment last focused.
+    QTest::keyClick(segments->segment(1), Qt::Key_Tab);
+    QVERIFY(!segments->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QVERIFY(segments->segment(1)->hasFocus());
+
+    // Space picks the focused segment; picking the selected one keeps it and reports it.
+    segments->setCurrentIndex(2);
+    QTest::keyClick(segments->segment(1), Qt::Key_Space);
+    QCOMPARE(segments->currentIndex(), 1);
+    QTest::keyClick(segments->segment(1), Qt::Key_Space);
+    QTest::mouseClick(segments->segment(1), Qt::LeftButton);
+    QCOMPARE(segments->currentIndex(), 1);
+    QCOMPARE(activated.count(), 6);
+    QCOMPARE(selected(), QList<int>{1});
+
+    // Set by its owner: no report; none selected is possible, one at most.
+    segments->setCurrentIndex(-1);
+    QCOMPARE(segments->currentIndex(), -1);
+    QVERIFY(selected().isEmpty());
+    segments->setCurrentIndex(0);
+    QCOMPARE(selected(), QList<int>{0});
+    QCOMPARE(activated.count(), 6);
 }
 
 void TestUiKit::modalSizeIsClamped_data()
@@ -442,7 +867,7 @@ void TestUiKit::datePickerStaysInRange()
     Theme theme;
     QWidget window;
     window.resize(800, 700);
-    window.show();
+    QVERIFY(showWindow(window));
     const QDate first(2025, 3, 5), last(2025, 4, 20);
     auto task =
         showDatePicker(&window, theme, UiLanguage::english, QDate(2025, 3, 10), first, last);
@@ -462,6 +887,13 @@ void TestUiKit::datePickerStaysInRange()
     }
     QVERIFY(day4 && day12);
     QVERIFY(!day4->isEnabled());
+    // A day focused from the keyboard shows the ring.
+    const QImage unfocused = day12->grab().toImage();
+    day12->setFocus(Qt::TabFocusReason);
+    QVERIFY(day12->hasFocus());
+    const QImage focused = day12->grab().toImage();
+    QVERIFY(focused != unfocused);
+    QVERIFY(sameColor(focused.pixel(day12->width() / 2, 1), theme.colors().accent));
     QTest::mouseClick(day12, Qt::LeftButton);
     QCOMPARE(panel->selectedDate(), QDate(2025, 3, 12));
 
@@ -553,9 +985,11 @@ void TestUiKit::gallery()
     gallery.show();
     QVERIFY(QTest::qWaitForWindowExposed(&gallery));
 
-    // Every interactive part can be found by name.
-    for (auto *b : gallery.findChildren<QAbstractButton *>())
+    // Every interactive part can be found by name and reached by Tab.
+    for (auto *b : gallery.findChildren<QAbstractButton *>()) {
         QVERIFY2(!b->accessibleName().isEmpty(), b->metaObject()->className());
+        QVERIFY2(b->focusPolicy() & Qt::TabFocus, qPrintable(b->accessibleName()));
+    }
     for (auto *e : gallery.findChildren<QLineEdit *>())
         QVERIFY(!e->accessibleName().isEmpty());
 

@@ -1,5 +1,6 @@
 #include "components/ui/app_button.h"
 
+#include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"
 #include "components/ui/progress_ring.h"
 #include "theme/theme.h"
@@ -52,7 +53,8 @@ ButtonStyle ButtonStyle::text(const Theme &theme)
 }
 
 AppButton::AppButton(Kind kind, const QString &text, const Theme &theme, QWidget *parent)
-    : QAbstractButton(parent), _kind(kind), _theme(theme), _ring(new ProgressRing(theme, this))
+    : QAbstractButton(parent), _kind(kind), _theme(theme), _ring(new ProgressRing(theme, this)),
+      _focus(new KeyboardFocus(this, theme))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -182,10 +184,13 @@ void AppButton::paintEvent(QPaintEvent *)
     if (!isEnabled() && !_busy)
         p.setOpacity(_style.disabledOpacity);
 
-    const qreal half = _style.borderWidth / 2;
-    const QRectF frame = QRectF(rect()).adjusted(half, half, -half, -half);
+    // With the focus ring the button's shape moves in, so that the ring stands apart from it.
+    const qreal inset = _focus->inset();
+    const qreal edge = inset + _style.borderWidth / 2;
+    const QRectF frame = QRectF(rect()).adjusted(edge, edge, -edge, -edge);
+    const qreal radius = std::max<qreal>(0, _style.radius - inset);
     QPainterPath path;
-    path.addRoundedRect(frame, _style.radius, _style.radius);
+    path.addRoundedRect(frame, radius, radius);
     p.fillPath(path, _style.background);
     if (isEnabled() && (isDown() || underMouse()))
         p.fillPath(path, _style.pressedOverlay);
@@ -193,6 +198,7 @@ void AppButton::paintEvent(QPaintEvent *)
         p.setPen(QPen(_style.border, _style.borderWidth));
         p.drawPath(path);
     }
+    _focus->paintRing(p, rect(), _style.radius);
     if (_busy)
         return;
 

@@ -9,6 +9,7 @@ namespace karvo {
 
 class Theme;
 class ProgressRing;
+class KeyboardFocus;
 
 struct ButtonStyle {
     int height = 48;
@@ -32,7 +33,8 @@ struct ButtonStyle {
 };
 
 // The kit's button: filled (accent), outlined or text. While busy it is disabled and shows
-// a progress ring in place of its label.
+// a progress ring in place of its label. Space, Return and Enter click it; a focus ring
+// shows while it has the keyboard focus.
 class AppButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -75,6 +77,7 @@ private:
     bool _busy = false;
     bool _disabledByState = false;
     ProgressRing *_ring;
+    KeyboardFocus *_focus;
 };
 
 } // namespace karvo

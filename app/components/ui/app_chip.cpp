@@ -1,8 +1,10 @@
 #include "components/ui/app_chip.h"
 
+#include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"
 #include "theme/theme.h"
 
+#include <QButtonGroup>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -24,7 +26,7 @@ ChipStyle ChipStyle::fromTheme(const Theme &theme)
 }
 
 AppChip::AppChip(const QString &text, const Theme &theme, QWidget *parent)
-    : QAbstractButton(parent), _theme(theme)
+    : QAbstractButton(parent), _theme(theme), _focus(new KeyboardFocus(this, theme))
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
@@ -41,6 +43,14 @@ void AppChip::setText(const QString &text)
     QAbstractButton::setText(text);
     setAccessibleName(text);
     updateGeometry();
+}
+
+void AppChip::nextCheckState()
+{
+    // Alone, a click never changes the selection: that is the owner's to set. In a button
+    // group (the segments of a segmented control) the group owns the selection and moves it.
+    if (group())
+        QAbstractButton::nextCheckState();
 }
 
 void AppChip::setIconName(const QString &name)
@@ -82,14 +92,18 @@ void AppChip::paintEvent(QPaintEvent *)
         p.setOpacity(0.5);
     const bool on = isChecked();
     const qreal bw = on ? _style.selectedBorderWidth : _style.borderWidth;
-    const QRectF frame = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+    const qreal inset = _focus->inset();
+    const qreal edge = inset + bw / 2;
+    const QRectF frame = QRectF(rect()).adjusted(edge, edge, -edge, -edge);
+    const qreal radius = std::max<qreal>(0, _style.radius - inset);
     QPainterPath path;
-    path.addRoundedRect(frame, _style.radius, _style.radius);
+    path.addRoundedRect(frame, radius, radius);
     p.fillPath(path, on ? _style.selectedBackground : _style.background);
     if (bw > 0) {
         p.setPen(QPen(on ? _style.selectedBorder : _style.border, bw));
         p.drawPath(path);
     }
+    _focus->paintRing(p, rect(), _style.radius);
     const QColor fg = on ? _style.selectedForeground : _style.foreground;
     const QFont font =
         _theme.font(_style.fontSize, on ? _style.selectedFontWeight : _style.fontWeight);

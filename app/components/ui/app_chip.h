@@ -8,6 +8,7 @@
 namespace karvo {
 
 class Theme;
+class KeyboardFocus;
 
 struct ChipStyle {
     int height = 34;
@@ -31,7 +32,9 @@ struct ChipStyle {
 };
 
 // A selectable rounded label: filled with the accent colour and white text when selected,
-// neutral otherwise.
+// neutral otherwise. The chip keeps no state of its own: a click (or Space, Return, Enter)
+// only emits `clicked`, and its owner decides whether it is selected with `setSelected`.
+// The selection is the button's checked state, so that assistive technology reads it.
 class AppChip : public QAbstractButton {
     Q_OBJECT
 public:
@@ -48,11 +51,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void nextCheckState() override;
 
 private:
     void _applyTheme();
 
     const Theme &_theme;
+    KeyboardFocus *_focus;
     QString _iconName;
     std::function<ChipStyle(const Theme &)> _styleFn;
     ChipStyle _style;

@@ -1,5 +1,6 @@
 #include "components/ui/app_switch.h"
 
+#include "components/ui/keyboard_focus.h"
 #include "theme/theme.h"
 
 #include <QPainter>
@@ -30,7 +31,8 @@ SwitchStyle SwitchStyle::fromTheme(const Theme &theme)
 }
 
 AppSwitch::AppSwitch(const QString &accessibleName, const Theme &theme, QWidget *parent)
-    : QAbstractButton(parent), _theme(theme), _animation(new QVariantAnimation(this))
+    : QAbstractButton(parent), _theme(theme), _animation(new QVariantAnimation(this)),
+      _focus(new KeyboardFocus(this, theme))
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
@@ -81,17 +83,21 @@ void AppSwitch::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         p.setOpacity(0.5);
-    const QRectF track = QRectF(rect());
+    const qreal inset = _focus->inset();
+    const QRectF track = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     const qreal r = track.height() / 2;
     p.setPen(Qt::NoPen);
     p.setBrush(mix(_style.trackOff, _style.trackOn, _position));
     p.drawRoundedRect(track, r, r);
     const qreal d = track.height() - 2 * _style.thumbMargin;
-    const qreal x = _style.thumbMargin + (track.width() - 2 * _style.thumbMargin - d) * _position;
+    const qreal x = track.left() + _style.thumbMargin +
+                    (track.width() - 2 * _style.thumbMargin - d) * _position;
+    const qreal y = track.top() + _style.thumbMargin;
     p.setBrush(QColor(0, 0, 0, 40));
-    p.drawEllipse(QRectF(x, _style.thumbMargin + 1, d, d));
+    p.drawEllipse(QRectF(x, y + 1, d, d));
     p.setBrush(mix(_style.thumbOff, _style.thumbOn, _position));
-    p.drawEllipse(QRectF(x, _style.thumbMargin, d, d));
+    p.drawEllipse(QRectF(x, y, d, d));
+    _focus->paintRing(p, rect(), height() / 2.0);
 }
 
 } // namespace karvo

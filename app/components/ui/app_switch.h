@@ -10,6 +10,7 @@ class QVariantAnimation;
 namespace karvo {
 
 class Theme;
+class KeyboardFocus;
 
 struct SwitchStyle {
     int width = 46;
@@ -24,7 +25,8 @@ struct SwitchStyle {
     static SwitchStyle fromTheme(const Theme &theme);
 };
 
-// An on/off switch (checkable button) in the accent colour.
+// An on/off switch (checkable button) in the accent colour. Space, Return and Enter toggle
+// it; a focus ring shows while it has the keyboard focus.
 class AppSwitch : public QAbstractButton {
     Q_OBJECT
 public:
@@ -45,6 +47,7 @@ private:
     SwitchStyle _style;
     qreal _position = 0; // 0 off … 1 on
     QVariantAnimation *_animation;
+    KeyboardFocus *_focus;
 };
 
 } // namespace karvo

@@ -2,6 +2,7 @@
 
 #include "components/ui/app_button.h"
 #include "components/ui/icon.h"
+#include "components/ui/keyboard_focus.h"
 #include "theme/theme_modal.h"
 
 #include <QAbstractButton>
@@ -41,7 +42,8 @@ void setTextColor(QLabel *label, const QColor &color)
 // One day of the month grid.
 class DayCell : public QAbstractButton {
 public:
-    DayCell(const Theme &theme, QWidget *parent) : QAbstractButton(parent), _theme(theme)
+    DayCell(const Theme &theme, QWidget *parent)
+        : QAbstractButton(parent), _theme(theme), _focus(new KeyboardFocus(this, theme))
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
@@ -61,21 +63,24 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QColor fg = c.text;
+        const qreal inset = std::max<qreal>(2, _focus->inset());
+        const QRectF circle = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
         if (selected) {
             p.setPen(Qt::NoPen);
             p.setBrush(c.accent);
-            p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+            p.drawEllipse(circle);
             fg = c.onAccent;
         } else if (today) {
             p.setPen(QPen(c.accent, 1.2));
             p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5));
+            p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
             fg = c.accent;
         } else if (underMouse() && isEnabled()) {
             p.setPen(Qt::NoPen);
             p.setBrush(c.neutralFill);
-            p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+            p.drawEllipse(circle);
         }
+        _focus->paintRing(p, rect(), width() / 2.0);
         if (!isEnabled())
             fg = c.divider;
         p.setPen(fg);
@@ -85,6 +90,7 @@ protected:
 
 private:
     const Theme &_theme;
+    KeyboardFocus *_focus;
 };
 
 QString DatePickerTexts::title(UiLanguage language)

@@ -1,5 +1,6 @@
 #include "components/ui/icon.h"
 
+#include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"
 #include "theme/theme.h"
 
@@ -73,7 +74,8 @@ IconButtonStyle IconButtonStyle::fromTheme(const Theme &theme)
 
 IconButton::IconButton(const QString &iconName, const QString &toolTip, const Theme &theme,
                        QWidget *parent)
-    : QAbstractButton(parent), _theme(theme), _iconName(iconName)
+    : QAbstractButton(parent), _theme(theme), _iconName(iconName),
+      _focus(new KeyboardFocus(this, theme))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -131,12 +133,15 @@ void IconButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (isEnabled() && (_hovered || isDown() || hasFocus())) {
+    const qreal side = std::min(width(), height());
+    const QRectF circle((width() - side) / 2, (height() - side) / 2, side, side);
+    if (isEnabled() && (_hovered || isDown() || _focus->showsRing())) {
+        const qreal inset = _focus->inset();
         p.setPen(Qt::NoPen);
         p.setBrush(_style.highlight);
-        const qreal side = std::min(width(), height());
-        p.drawEllipse(QRectF((width() - side) / 2, (height() - side) / 2, side, side));
+        p.drawEllipse(circle.adjusted(inset, inset, -inset, -inset));
     }
+    _focus->paintRing(p, circle, side / 2);
     MaterialIcons::paint(p, rect(), _iconName, isEnabled() ? _style.color : _style.disabledColor,
                          _style.iconSize);
 }

@@ -9,6 +9,7 @@
 namespace karvo {
 
 class Theme;
+class KeyboardFocus;
 
 // A Material Icons glyph. Without an explicit colour it takes the theme's text colour.
 class Icon : public QWidget {
@@ -46,7 +47,8 @@ struct IconButtonStyle {
     static IconButtonStyle fromTheme(const Theme &theme);
 };
 
-// A round, icon-only button. Its accessible name is its tooltip.
+// A round, icon-only button. Its accessible name is its tooltip. Space, Return and Enter
+// click it; a focus ring shows while it has the keyboard focus.
 class IconButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -74,6 +76,7 @@ private:
     std::function<IconButtonStyle(const Theme &)> _styleFn;
     IconButtonStyle _style;
     bool _hovered = false;
+    KeyboardFocus *_focus;
 };
 
 } // namespace karvo

@@ -3,13 +3,92 @@
 #include "components/ui/icon.h"
 #include "theme/theme.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include <cmath>
 
 namespace karvo {
+
+namespace {
+
+// The rounded box around the line edit.
+class InputBox : public QFrame {
+public:
+    explicit InputBox(QWidget *parent) : QFrame(parent) {}
+
+    void setLook(const QColor &background, const QColor &border, qreal borderWidth, int radius)
+    {
+        _background = background;
+        _border = border;
+        _borderWidth = borderWidth;
+        _radius = radius;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal half = _borderWidth / 2;
+        QPainterPath outer;
+        outer.addRoundedRect(QRectF(rect()), _radius, _radius);
+        p.fillPath(outer, _background);
+        if (_borderWidth > 0) {
+            const qreal r = std::max<qreal>(0, _radius - half);
+            p.setPen(QPen(_border, _borderWidth));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), r, r);
+        }
+    }
+
+private:
+    QColor _background;
+    QColor _border;
+    qreal _borderWidth = 0;
+    int _radius = 0;
+};
+
+// The line edit's style: the size QLineEdit gives the slots of its actions (the icon and the
+// eye) and the bullet that stands for each hidden character, whatever the platform's default.
+class InputEditStyle : public QProxyStyle {
+public:
+    int iconSlot = 26;
+    int iconMargin = 4;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        if (metric == PM_LineEditIconSize)
+            return iconSlot;
+        if (metric == PM_LineEditIconMargin)
+            return iconMargin;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *data) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return 0x2022;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+// QLineEdit makes each action's slot this much wider than its icon size.
+constexpr int kLineEditSlotExtra = 6;
+
+} // namespace
 
 RoundedInputStyle RoundedInputStyle::fromTheme(const Theme &theme)
 {
@@ -28,8 +107,9 @@ RoundedInputStyle RoundedInputStyle::fromTheme(const Theme &theme)
 
 RoundedInput::RoundedInput(const QString &label, const QString &hint, const QString &iconName,
                            const Theme &theme, QWidget *parent)
-    : QFrame(parent), _theme(theme), _label(new QLabel(this)), _box(new QFrame(this)),
-      _icon(new Icon(iconName, 20, theme, _box)), _edit(new QLineEdit(_box))
+    : QFrame(parent), _theme(theme), _label(new QLabel(this)), _box(new InputBox(this)),
+      _icon(new Icon(iconName, 20, theme)), _edit(new QLineEdit(_box)),
+      _editStyle(new InputEditStyle), _iconAction(new QWidgetAction(this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -38,13 +118,18 @@ RoundedInput::RoundedInput(const QString &label, const QString &hint, const QStr
 
     _box->setObjectName(QStringLiteral("roundedInputBox"));
     auto *row = new QHBoxLayout(_box);
-    row->addWidget(_icon);
-    row->addWidget(_edit, 1);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(_edit);
 
+    // The line edit fills the box, so that a click anywhere in it lands in the text.
+    _editStyle->setParent(this);
+    _edit->setStyle(_editStyle);
     _edit->setFrame(false);
+    _edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     _edit->setPlaceholderText(hint);
     _edit->installEventFilter(this);
-    _icon->setVisible(!iconName.isEmpty());
+    _iconAction->setDefaultWidget(_icon);
+    setIconName(iconName);
     setLabel(label);
     setFocusProxy(_edit);
 
@@ -83,7 +168,12 @@ void RoundedInput::setHint(const QString &hint)
 void RoundedInput::setIconName(const QString &name)
 {
     _icon->setName(name);
-    _icon->setVisible(!name.isEmpty());
+    const bool shown = _edit->actions().contains(_iconAction);
+    if (name.isEmpty() && shown)
+        _edit->removeAction(_iconAction);
+    else if (!name.isEmpty() && !shown)
+        _edit->addAction(_iconAction, QLineEdit::LeadingPosition);
+    _updateTextMargins();
 }
 
 void RoundedInput::setObscurable(bool obscurable)
@@ -91,13 +181,22 @@ void RoundedInput::setObscurable(bool obscurable)
     if (obscurable == isObscurable())
         return;
     if (obscurable) {
-        _eye = new IconButton(QStringLiteral("visibility_outlined"), _showTip, _theme, _box);
-        _eye->setFocusPolicy(Qt::NoFocus);
-        _box->layout()->addWidget(_eye);
+        // The eye is our own IconButton in a widget action rather than a plain icon action:
+        // QLineEdit's buttons for plain actions take no focus, and the eye must be reachable
+        // by Tab (with its tooltip as accessible name) and show the focus ring.
+        _eye = new IconButton(QStringLiteral("visibility_outlined"), _showTip, _theme);
+        _eye->installEventFilter(this);
         connect(_eye, &IconButton::clicked, this, [this] { setObscured(!_obscured); });
+        _eyeAction = new QWidgetAction(this);
+        _eyeAction->setDefaultWidget(_eye);
+        _edit->addAction(_eyeAction, QLineEdit::TrailingPosition);
+        // Right after the text in the Tab order, however late the eye was added.
+        QWidget::setTabOrder(_edit, _eye);
         setObscured(true);
     } else {
-        delete _eye;
+        _edit->removeAction(_eyeAction);
+        delete _eyeAction; // and the eye with it
+        _eyeAction = nullptr;
         _eye = nullptr;
         setObscured(false);
     }
@@ -141,21 +240,35 @@ void RoundedInput::_applyTheme()
     _style = _styleFn ? _styleFn(_theme) : RoundedInputStyle::fromTheme(_theme);
     const RoundedInputStyle &s = _style;
     layout()->setSpacing(s.labelSpacing);
-    _box->layout()->setContentsMargins(s.horizontalPadding, 0, _eye ? 6 : s.horizontalPadding, 0);
-    _box->layout()->setSpacing(s.spacing);
+    const int border = int(std::ceil(s.borderWidth));
+    _box->layout()->setContentsMargins(border, border, border, border);
     _box->setFixedHeight(s.height);
-    const QColor border = _edit->hasFocus() ? s.focusBorder : s.border;
-    _box->setStyleSheet(
-        QStringLiteral("QFrame#roundedInputBox { background: %1; border: %2px solid "
-                       "%3; border-radius: %4px; }")
-            .arg(s.background.name(QColor::HexArgb))
-            .arg(s.borderWidth)
-            .arg(border.name(QColor::HexArgb))
-            .arg(s.radius));
-    // Hidden text is drawn as bullets whatever the platform's default character.
-    _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; "
-                                        "lineedit-password-character: 8226; }"));
+    _updateBorder();
+
+    // Each action's slot is as wide as an icon button, with the icon in its middle, and
+    // starts so that the icon sits at the box's padding.
+    auto *editStyle = static_cast<InputEditStyle *>(_editStyle);
+    const int slot = s.iconSize + 2 * IconButtonStyle::fromTheme(_theme).padding;
+    const int iconSlot = slot - kLineEditSlotExtra;
+    const int iconMargin = std::max(0, s.horizontalPadding - border - (slot - s.iconSize) / 2);
+    if (editStyle->iconSlot != iconSlot || editStyle->iconMargin != iconMargin) {
+        editStyle->iconSlot = iconSlot;
+        editStyle->iconMargin = iconMargin;
+        // QLineEdit places its actions again when resized.
+        QResizeEvent resize(_edit->size(), _edit->size());
+        QCoreApplication::sendEvent(_edit, &resize);
+    }
+    if (_eye) {
+        _eye->setStyleFunction([size = s.iconSize](const Theme &theme) {
+            IconButtonStyle style = IconButtonStyle::fromTheme(theme);
+            style.iconSize = size;
+            return style;
+        });
+    }
+    _updateTextMargins();
+
     QPalette pal = _edit->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Text, s.text);
     pal.setColor(QPalette::PlaceholderText, s.hint);
     pal.setColor(QPalette::Highlight, s.focusBorder);
@@ -170,10 +283,31 @@ void RoundedInput::_applyTheme()
     _label->setPalette(lp);
 }
 
+void RoundedInput::_updateTextMargins()
+{
+    // The text keeps `spacing` from an icon's glyph, or the box's padding from its edge.
+    const RoundedInputStyle &s = _style;
+    const int border = int(std::ceil(s.borderWidth));
+    const int slot = s.iconSize + 2 * IconButtonStyle::fromTheme(_theme).padding;
+    const int besideIcon = std::max(0, s.spacing - (slot - s.iconSize) / 2);
+    const int atEdge = std::max(0, s.horizontalPadding - border);
+    const bool hasIcon = _edit->actions().contains(_iconAction);
+    _edit->setTextMargins(hasIcon ? besideIcon : atEdge, 0, _eye ? besideIcon : atEdge, 0);
+}
+
+void RoundedInput::_updateBorder()
+{
+    const bool focused = _edit->hasFocus() || (_eye && _eye->hasFocus());
+    static_cast<InputBox *>(_box)->setLook(_style.background,
+                                           focused ? _style.focusBorder : _style.border,
+                                           _style.borderWidth, _style.radius);
+}
+
 bool RoundedInput::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        _applyTheme();
+    if ((watched == _edit || (_eye && watched == _eye)) &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        _updateBorder();
     return QFrame::eventFilter(watched, event);
 }
 

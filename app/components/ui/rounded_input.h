@@ -7,6 +7,8 @@
 
 class QLabel;
 class QLineEdit;
+class QProxyStyle;
+class QWidgetAction;
 
 namespace karvo {
 
@@ -37,7 +39,8 @@ struct RoundedInputStyle {
 
 // A one-line input in a rounded box, with an optional label above it, a leading icon and
 // a hint. With `setObscurable(true)` it hides its text (drawn as "•") and shows an eye
-// button that reveals it.
+// button that reveals it; the eye follows the line edit in the Tab order. The icon and the
+// eye are the line edit's own actions, placed by QLineEdit.
 class RoundedInput : public QFrame {
     Q_OBJECT
 public:
@@ -73,6 +76,8 @@ protected:
 private:
     void _applyTheme();
     void _updateEye();
+    void _updateBorder();
+    void _updateTextMargins();
 
     const Theme &_theme;
     std::function<RoundedInputStyle(const Theme &)> _styleFn;
@@ -81,6 +86,9 @@ private:
     QFrame *_box;
     Icon *_icon;
     QLineEdit *_edit;
+    QProxyStyle *_editStyle;
+    QWidgetAction *_iconAction;
+    QWidgetAction *_eyeAction = nullptr;
     IconButton *_eye = nullptr;
     bool _obscured = false;
     QString _showTip = QStringLiteral("Show password");

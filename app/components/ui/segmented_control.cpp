@@ -3,6 +3,7 @@
 #include "components/ui/app_chip.h"
 #include "theme/theme.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,9 +22,14 @@ SegmentedControlStyle SegmentedControlStyle::fromTheme(const Theme &theme)
 }
 
 SegmentedControl::SegmentedControl(const Theme &theme, QWidget *parent)
-    : QWidget(parent), _theme(theme), _row(new QHBoxLayout(this))
+    : QWidget(parent), _theme(theme), _row(new QHBoxLayout(this)), _group(new QButtonGroup(this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    _group->setExclusive(true);
+    connect(_group, &QButtonGroup::idClicked, this, [this](int index) {
+        setCurrentIndex(index);
+        Q_EMIT activated(index);
+    });
     connect(&theme, &Theme::changed, this, &SegmentedControl::_applyTheme);
     _applyTheme();
 }
@@ -33,42 +39,48 @@ int SegmentedControl::addSegment(const QString &label, const QString &iconName)
     auto *chip = new AppChip(label, _theme, this);
     chip->setIconName(iconName);
     chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const int index = int(_segments.size());
-    _segments.append(chip);
+    const int index = count();
+    _group->addButton(chip, index);
     _row->addWidget(chip, 1);
-    connect(chip, &AppChip::clicked, this, [this, index] {
-        setCurrentIndex(index);
-        Q_EMIT activated(index);
-    });
     _applyTheme();
-    if (_current < 0)
+    if (currentIndex() < 0)
         setCurrentIndex(0);
-    else
-        chip->setChecked(false);
     return index;
 }
 
 void SegmentedControl::setSegmentLabel(int index, const QString &label)
 {
-    if (index >= 0 && index < count())
-        _segments[index]->setText(label);
+    if (AppChip *chip = segment(index))
+        chip->setText(label);
 }
 
 int SegmentedControl::count() const
 {
-    return int(_segments.size());
+    return int(_group->buttons().size());
 }
 
 AppChip *SegmentedControl::segment(int index) const
 {
-    return index >= 0 && index < count() ? _segments[index] : nullptr;
+    return index >= 0 ? static_cast<AppChip *>(_group->button(index)) : nullptr;
+}
+
+int SegmentedControl::currentIndex() const
+{
+    return _group->checkedId();
 }
 
 void SegmentedControl::setCurrentIndex(int index)
 {
-    _current = index;
-    for (int i = 0; i < count(); ++i)
-        _segments[i]->setChecked(i == index);
+    if (AppChip *chip = segment(index)) {
+        chip->setSelected(true); // the group unselects the others
+        return;
+    }
+    // No segment selected: an exclusive group keeps its checked button, so let go of it.
+    if (QAbstractButton *checked = _group->checkedButton()) {
+        _group->setExclusive(false);
+        checked->setChecked(false);
+        _group->setExclusive(true);
+    }
 }
 
 void SegmentedControl::setStyleFunction(std::function<SegmentedControlStyle(const Theme &)> fn)
@@ -84,8 +96,8 @@ void SegmentedControl::_applyTheme()
     _row->setContentsMargins(s.padding, s.padding, s.padding, s.padding);
     _row->setSpacing(s.padding);
     setFixedHeight(s.height);
-    for (AppChip *chip : std::as_const(_segments)) {
-        chip->setStyleFunction([s](const Theme &) {
+    for (QAbstractButton *chip : _group->buttons()) {
+        static_cast<AppChip *>(chip)->setStyleFunction([s](const Theme &) {
             ChipStyle c;
             c.height = s.height - 2 * s.padding;
             c.radius = s.segmentRadius;

@@ -29,7 +29,10 @@ struct SegmentedControlStyle {
 };
 
 // A row of mutually exclusive segments (icon and label); the selected one is filled with
-// the accent colour. Each segment is a button with its label as accessible name.
+// the accent colour. Each segment is a chip with its label as accessible name, in an
+// exclusive button group, so the row is one Tab stop: the arrow keys move the focus along
+// it, and the selection with the focus when leaving the selected segment; Space, Return or
+// Enter picks the focused segment.
 class SegmentedControl : public QWidget {
     Q_OBJECT
 public:
@@ -40,7 +43,7 @@ public:
     int count() const;
     AppChip *segment(int index) const;
 
-    int currentIndex() const { return _current; }
+    int currentIndex() const;
     void setCurrentIndex(int index);
 
     void setStyleFunction(std::function<SegmentedControlStyle(const Theme &)> fn);
@@ -60,8 +63,7 @@ private:
     std::function<SegmentedControlStyle(const Theme &)> _styleFn;
     SegmentedControlStyle _style;
     QHBoxLayout *_row;
-    QList<AppChip *> _segments;
-    int _current = -1;
+    QButtonGroup *_group;
 };
 
 } // namespace karvo
