@@ -5,6 +5,7 @@
 #include "components/ui/icon.h"
 #include "components/ui/progress_ring.h"
 #include "components/ui/rounded_input.h"
+#include "components/ui/scroll_area.h"
 #include "components/ui/snackbar.h"
 #include "theme/theme.h"
 #include "l10n/app_localizations.h"
@@ -180,7 +181,9 @@ LoginScreen::LoginScreen(AuthProvider &auth, const Theme &theme, UrlLauncher *ur
       _serverHost(std::move(serverHost))
 {
     setObjectName(QStringLiteral("loginScreen"));
-    _scroll = new QScrollArea(this);
+    // The kit's scroll area: its scroll bar comes and goes as the pages change, which Qt's
+    // own accessibility interface for scroll areas does not survive.
+    _scroll = new ScrollArea(this);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
