@@ -362,6 +362,46 @@ private Q_SLOTS:
             << "This email is already in use." << u"Этот email уже используется."_qs;
         QTest::newRow("invalid email") << "HTTP 400: Invalid email"
                                        << "Invalid email format." << u"Неверный формат email."_qs;
+        QTest::newRow("server's wrong-credentials text")
+            << "Invalid username or password"
+            << "Wrong username or password." << u"Неверный логин или пароль."_qs;
+        QTest::newRow("409") << "HTTP 409: Conflict"
+                             << "This username is already taken. Choose another."
+                             << u"Этот логин уже занят. Выберите другой."_qs;
+        QTest::newRow("server's taken text") << "Username already taken"
+                                             << "This username is already taken. Choose another."
+                                             << u"Этот логин уже занят. Выберите другой."_qs;
+        QTest::newRow("connection")
+            << "Connection refused"
+            << "No connection to server." << u"Нет соединения с сервером."_qs;
+        QTest::newRow("socket exception")
+            << "SocketException: host unreachable"
+            << "No connection to server." << u"Нет соединения с сервером."_qs;
+        QTest::newRow("authorization error")
+            << "AuthorizationError"
+            << "Sign In with Apple is not available on this device."
+            << u"Sign In with Apple недоступен на этом устройстве."_qs;
+        QTest::newRow("404") << "HTTP 404: Not Found"
+                             << "User not found." << u"Пользователь не найден."_qs;
+        QTest::newRow("404 before expired") << "HTTP 404: Code expired"
+                                            << "User not found." << u"Пользователь не найден."_qs;
+        QTest::newRow("no verified email")
+            << "HTTP 400: No verified email"
+            << "No email linked. Password recovery is not possible."
+            << u"К аккаунту не привязана почта. Восстановление невозможно."_qs;
+        QTest::newRow("mail not sent") << "HTTP 502: Failed to send"
+                                       << "Failed to send email. Try again later."
+                                       << u"Не удалось отправить письмо. Попробуйте позже."_qs;
+        QTest::newRow("English mismatch text")
+            << "Passwords don't match"
+            << "Passwords don't match" << u"Пароли не совпадают"_qs;
+        QTest::newRow("Russian length text unchanged")
+            << u"Пароль должен быть не менее 6 символов."_qs
+            << u"Пароль должен быть не менее 6 символов."_qs
+            << u"Пароль должен быть не менее 6 символов."_qs;
+        QTest::newRow("unmatched text unchanged") << "HTTP 500: Teapot trouble"
+                                                  << "HTTP 500: Teapot trouble"
+                                                  << "HTTP 500: Teapot trouble";
     }
     void friendlyErrorTable()
     {
@@ -610,6 +650,89 @@ private Q_SLOTS:
         QVERIFY(note->height() >= note->heightForWidth(note->width()));
     }
 
+    // Opening the recovery panel together with the form re-flows the page: "Back" keeps its
+    // height and its gap under "Sign In", and the panel starts below it, however short the
+    // window is.
+    void recoveryPanelKeepsTheButtonsApart_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("500, tall") << false << 500 << 900;
+        QTest::newRow("500, short") << false << 500 << 560;
+        QTest::newRow("360, Russian") << true << 360 << 900;
+    }
+    void recoveryPanelKeepsTheButtonsApart()
+    {
+        QFETCH(bool, russian);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QVERIFY(start(russian, width, height));
+        QVERIFY(click("passwordButton"));
+        QVERIFY(click("forgotButton"));
+        QTest::qWait(20);
+        const auto top = [&](QWidget *w) { return w->mapTo(screen.get(), QPoint(0, 0)).y(); };
+        const auto bottom = [&](QWidget *w) { return top(w) + w->height(); };
+        AppButton *back = button("forgotButton");
+        AppButton *submit = button("submitButton");
+        QCOMPARE(back->text(), russian ? u"Назад"_qs : QString("Back"));
+        QCOMPARE(back->height(), back->style().height);
+        QCOMPARE(top(back), bottom(submit) + 4);
+        QVERIFY(top(find<QWidget>("recoveryPanel")) >= bottom(back));
+        AppButton *reset = button("resetButton");
+        QCOMPARE(reset->height(), reset->style().height);
+        QVERIFY(top(reset) >= bottom(input("forgotUsernameField")));
+    }
+
+    // At the narrowest window the Russian link texts are too long for one row: they wrap
+    // instead of being cut.
+    void legalLinksAreShownWhole_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<int>("width");
+        QTest::newRow("Russian, 360") << true << 360;
+        QTest::newRow("English, 360") << false << 360;
+        QTest::newRow("Russian, 500") << true << 500;
+    }
+    void legalLinksAreShownWhole()
+    {
+        QFETCH(bool, russian);
+        QFETCH(int, width);
+        QVERIFY(start(russian, width, 900));
+        QTest::qWait(20);
+        AppButton *privacy = button("privacyLink");
+        AppButton *terms = button("termsLink");
+        auto *page = find<QWidget>("mainPage");
+        for (AppButton *link : {privacy, terms}) {
+            QVERIFY2(link->width() >= link->sizeHint().width(), qPrintable(link->text()));
+            const QRect onPage(link->mapTo(page, QPoint(0, 0)), link->size());
+            QVERIFY2(page->rect().contains(onPage), qPrintable(link->text()));
+        }
+        QVERIFY(!QRect(privacy->mapTo(page, QPoint(0, 0)), privacy->size())
+                     .intersects(QRect(terms->mapTo(page, QPoint(0, 0)), terms->size())));
+        // Nothing under the links is covered by them.
+        auto *note = find<QLabel>("note");
+        QVERIFY(privacy->mapTo(page, QPoint(0, 0)).y() >=
+                note->mapTo(page, QPoint(0, note->height())).y());
+    }
+
+    // An error that appears below the edge of a short window is scrolled into view.
+    void newErrorIsScrolledIntoView()
+    {
+        QVERIFY(start(false, 500, 480));
+        openRegistration(QStringLiteral("anna"), QStringLiteral("123"), QStringLiteral("1234"));
+        QVERIFY(click("submitButton"));
+        QCOMPARE(errorText(), QString("Passwords don't match"));
+        auto *scroll = screen->findChild<QScrollArea *>();
+        auto *line = find<QLabel>("errorLine");
+        const auto inView = [&] {
+            const QRect r(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
+            return scroll->viewport()->rect().contains(r);
+        };
+        QTRY_VERIFY(inView());
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+    }
+
     // Every control can be found by name (tests, assistive technology).
     void everyControlHasAnAccessibleName()
     {
@@ -626,8 +749,9 @@ private Q_SLOTS:
             QVERIFY2(!edit->accessibleName().isEmpty(), qPrintable(edit->objectName()));
     }
 
-    // KARVO_SCREENSHOT_DIR: the screen in both themes and languages, narrow and wide, at
-    // rest and with the registration form and an error.
+    // KARVO_SCREENSHOT_DIR: every step of the screen (recovery panel opened at once with the
+    // form, sign-in form, at rest, registration with an error, verification step) in both
+    // themes and languages, at the narrowest width, a compact one and a wide one.
     void screenshots()
     {
         const QString dir = screenshotDir();
@@ -635,27 +759,33 @@ private Q_SLOTS:
             QSKIP("KARVO_SCREENSHOT_DIR is not set");
         for (bool dark : {false, true}) {
             for (bool russian : {false, true}) {
-                for (int width : {500, 1200}) {
-                    QVERIFY(start(russian, width, width == 500 ? 900 : 800));
+                for (int width : {360, 500, 1200}) {
+                    QVERIFY(start(russian, width, width == 1200 ? 800 : 900));
                     theme->setDark(dark);
                     const QString base =
                         QStringLiteral("%1/login_%2_%3_%4")
                             .arg(dir, dark ? "dark" : "light", russian ? "ru" : "en")
                             .arg(width);
-                    QTest::qWait(20);
-                    QVERIFY(screen->grab().save(base + ".png"));
+                    const auto save = [&](const char *step) {
+                        QTest::qWait(20);
+                        return screen->grab().save(base + QLatin1String(step) + ".png");
+                    };
+                    // The recovery panel opened at once with the form; then the sign-in
+                    // form alone and the page at rest.
+                    QVERIFY(click("passwordButton"));
+                    QVERIFY(click("forgotButton"));
+                    QVERIFY(save("_recovery"));
+                    QVERIFY(click("forgotButton"));
+                    QVERIFY(save("_signin"));
+                    QVERIFY(click("passwordButton"));
+                    QVERIFY(save(""));
+                    QVERIFY(click("passwordButton"));
+
                     openRegistration(QStringLiteral("anna"), QStringLiteral("123"),
                                      QStringLiteral("1234"));
                     QVERIFY(click("submitButton"));
                     screen->resize(width, 1000);
-                    QTest::qWait(20);
-                    QVERIFY(screen->grab().save(base + "_register.png"));
-
-                    // The recovery panel under the sign-in form.
-                    QVERIFY(click("passwordButton"));
-                    QVERIFY(click("forgotButton"));
-                    QTest::qWait(20);
-                    QVERIFY(screen->grab().save(base + "_recovery.png"));
+                    QVERIFY(save("_register"));
 
                     // The verification step, after a wrong code.
                     s->env.reply("POST", "/api/auth/register", authAnswer());
@@ -669,8 +799,7 @@ private Q_SLOTS:
                     type("codeField", QStringLiteral("12345"));
                     QVERIFY(click("verifyButton"));
                     QTRY_VERIFY(!s->auth->isLoading());
-                    QTest::qWait(20);
-                    QVERIFY(screen->grab().save(base + "_verify.png"));
+                    QVERIFY(save("_verify"));
                     cleanup();
                 }
             }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QPointer>
+#include "screens/auth/credentials_form.h"
+
+#include <QCoroTask>
 #include <QString>
 #include <QWidget>
-#include <QCoroTask>
 
 #include <optional>
 
@@ -12,14 +13,14 @@ class QScrollArea;
 
 namespace karvo {
 
-class AppButton;
 class AppLocalizations;
 class AuthProvider;
-class Icon;
-class ProgressRing;
-class RoundedInput;
+class LoginMainPage;
+class PageColumn;
 class Theme;
 class UrlLauncher;
+class VerificationPage;
+struct LoginTexts;
 
 // The first screen of a user without a session: start anonymously, sign in, register (with
 // an optional e-mail address confirmed by a mailed code on a second step), or have a new
@@ -27,6 +28,9 @@ class UrlLauncher;
 // drive the buttons and the error line; the screen checks the input, chooses the mode and
 // maps error texts to messages. The router leaves the screen by itself once a session exists
 // and no e-mail confirmation is awaited.
+//
+// Both pages are built once and only shown, hidden and relabelled afterwards: no widget of
+// the screen is destroyed before the screen itself.
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
@@ -49,15 +53,21 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void _createMainPage();
-    void _createVerificationPage();
-    // Brings every widget in line with the screen's state, the session state and the
-    // language.
+    void _createPages();
+    void _connectPages();
+    // Texts of the language in effect.
+    void _setTexts();
+    // Brings the pages in line with the screen's mode and the session state.
     void build();
+    void _applyMode();
+    void _applyBusy();
+    // Shows the session state's error on both pages; true when it is a new one.
+    bool _applyError();
+    QLabel *_shownErrorLine() const;
     void _applyTheme();
     void _updateColumnWidth();
-    void _updateContentHeight();
-    QString _t(const QString &english, const QString &russian) const;
+    const LoginTexts &_texts() const;
+    FormMode _formMode() const;
 
     void _toggleForm();
     void _openRegistration();
@@ -82,47 +92,13 @@ private:
     bool _showForgot = false;
     std::optional<QString> _step;
     bool _verifying = false;
+    // The error text whose message was last shown: a new one is scrolled into view.
+    std::optional<QString> _shownError;
 
     QScrollArea *_scroll = nullptr;
-    QWidget *_content = nullptr;
-    QWidget *_mainPage = nullptr;
-    QWidget *_verifyPage = nullptr;
-
-    // Main page.
-    QWidget *_logo = nullptr;
-    QLabel *_title = nullptr;
-    QLabel *_subtitle = nullptr;
-    AppButton *_startButton = nullptr;
-    AppButton *_passwordButton = nullptr;
-    AppButton *_registerLink = nullptr;
-    QWidget *_form = nullptr;
-    RoundedInput *_usernameController = nullptr;
-    RoundedInput *_passwordController = nullptr;
-    RoundedInput *_confirmController = nullptr;
-    RoundedInput *_emailController = nullptr;
-    AppButton *_submitButton = nullptr;
-    AppButton *_forgotButton = nullptr;
-    AppButton *_registerBackButton = nullptr;
-    QWidget *_recoveryPanel = nullptr;
-    QLabel *_recoveryText = nullptr;
-    RoundedInput *_forgotUsernameController = nullptr;
-    AppButton *_resetButton = nullptr;
-    QLabel *_note = nullptr;
-    AppButton *_privacyLink = nullptr;
-    QLabel *_linkSeparator = nullptr;
-    AppButton *_termsLink = nullptr;
-    QLabel *_errorLine = nullptr;
-    ProgressRing *_busyIndicator = nullptr;
-
-    // Verification step.
-    Icon *_envelope = nullptr;
-    QLabel *_verifyTitle = nullptr;
-    QLabel *_verifyText = nullptr;
-    RoundedInput *_codeController = nullptr;
-    AppButton *_verifyButton = nullptr;
-    AppButton *_resendButton = nullptr;
-    AppButton *_verifyBackButton = nullptr;
-    QLabel *_verifyErrorLine = nullptr;
+    PageColumn *_column = nullptr;
+    LoginMainPage *_mainPage = nullptr;
+    VerificationPage *_verifyPage = nullptr;
 };
 
 } // namespace karvo
