@@ -28,6 +28,10 @@ class StorageService;
 // every other event handed to the listeners in the order they were added. Bad frames are
 // dropped; no failure reaches the callers. The address carries the token and is never
 // printed.
+//
+// The listeners are a list of our own rather than a Qt signal: a listener that throws, or that
+// adds or removes a listener while a frame is handed out, ends that frame's delivery, which a
+// signal's connections cannot express.
 class SyncService {
 public:
     using Listener = std::function<void(const QString &event, const QJsonObject &data)>;
