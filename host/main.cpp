@@ -16,6 +16,7 @@
 #include "platform/linux/system_time_zone.h"
 #include "platform/linux/system_tray_icon.h"
 #include "platform/linux/widget_window_manager.h"
+#include "platform/linux/portal_hot_key_service.h"
 #include "platform/linux/x11_hot_key_service.h"
 #include "services/store/data_dir.h"
 
@@ -192,10 +193,15 @@ int main(int argc, char **argv)
     platform.trayIcon = &trayIcon;
     karvo::WidgetWindowManager windowManager(window);
     platform.windowManager = &windowManager;
-    // Alt+Space from anywhere on X11; Wayland offers no grab, so no hot key there.
-    karvo::X11HotKeyService hotKeys;
+    // Alt+Space from anywhere: a key grab on X11; on Wayland, which offers no grab, the
+    // desktop portal's shortcuts where the desktop has them (registration fails elsewhere and
+    // the app runs without the hot key).
+    karvo::X11HotKeyService x11HotKeys;
+    karvo::PortalHotKeyService portalHotKeys;
     if (karvo::X11HotKeyService::isAvailable())
-        platform.hotKeys = &hotKeys;
+        platform.hotKeys = &x11HotKeys;
+    else if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        platform.hotKeys = &portalHotKeys;
 
     karvo::StartupOptions options;
     options.dataDir = dataDir;
