@@ -135,6 +135,12 @@ void IconButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const qreal side = std::min(width(), height());
     const QRectF circle((width() - side) / 2, (height() - side) / 2, side, side);
+    if (_style.background.isValid() && _style.background.alpha() > 0) {
+        const qreal inset = _focus->inset();
+        p.setPen(Qt::NoPen);
+        p.setBrush(_style.background);
+        p.drawEllipse(circle.adjusted(inset, inset, -inset, -inset));
+    }
     if (isEnabled() && (_hovered || isDown() || _focus->showsRing())) {
         const qreal inset = _focus->inset();
         p.setPen(Qt::NoPen);

@@ -42,7 +42,8 @@ struct IconButtonStyle {
     int padding = 6;
     QColor color;
     QColor disabledColor;
-    QColor highlight; // round press/hover highlight
+    QColor highlight;  // round press/hover highlight
+    QColor background; // a fill the circle always has (none when invalid or transparent)
 
     static IconButtonStyle fromTheme(const Theme &theme);
 };

@@ -1,6 +1,7 @@
 #include "screens/auth/login_main_page.h"
 
 #include "components/ui/app_button.h"
+#include "components/ui/logo_view.h"
 #include "components/ui/progress_ring.h"
 #include "screens/auth/login_footer.h"
 #include "screens/auth/login_style.h"
@@ -9,54 +10,9 @@
 #include "theme/theme.h"
 
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace karvo {
-
-namespace {
-
-// The product mark: the image for the current appearance, clipped to a rounded square.
-class LogoView : public QWidget {
-public:
-    LogoView(const Theme &theme, QWidget *parent) : QWidget(parent), _theme(theme)
-    {
-        setFixedSize(kLoginStyle.logoSize, kLoginStyle.logoSize);
-        connect(&theme, &Theme::changed, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const QPixmap &image = _theme.isDark() ? darkImage() : lightImage();
-        if (image.isNull())
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), kLoginStyle.logoRadius, kLoginStyle.logoRadius);
-        p.setClipPath(clip);
-        p.drawPixmap(rect(), image);
-    }
-
-private:
-    static const QPixmap &lightImage()
-    {
-        static const QPixmap image(QStringLiteral(":/assets/logo.png"));
-        return image;
-    }
-    static const QPixmap &darkImage()
-    {
-        static const QPixmap image(QStringLiteral(":/assets/logo_white.png"));
-        return image;
-    }
-
-    const Theme &_theme;
-};
-
-} // namespace
 
 LoginMainPage::LoginMainPage(const Theme &theme, QWidget *parent) : QWidget(parent), _theme(theme)
 {
@@ -82,7 +38,7 @@ LoginMainPage::LoginMainPage(const Theme &theme, QWidget *parent) : QWidget(pare
 
 void LoginMainPage::_createHeader(QVBoxLayout *column)
 {
-    _logo = new LogoView(_theme, this);
+    _logo = new LogoView(_theme, kLoginStyle.logoSize, kLoginStyle.logoRadius, this);
     _logo->setObjectName(QStringLiteral("logo"));
     column->addWidget(_logo, 0, Qt::AlignHCenter);
     column->addSpacing(8);
