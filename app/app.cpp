@@ -285,7 +285,8 @@ void KarvoApp::paintEvent(QPaintEvent *)
 
 ViewEnv KarvoApp::_viewEnv()
 {
-    return ViewEnv{_context, _theme, _shell.tray, _shell.urlLauncher, _shell.serverHost};
+    return ViewEnv{_context,          _theme,          _shell.tray, _shell.urlLauncher,
+                   _shell.serverHost, _shell.dockBadge};
 }
 
 void KarvoApp::_showLocation()

@@ -17,6 +17,7 @@ class QTranslator;
 namespace karvo {
 
 class AppLocalizations;
+class DockBadgeService;
 class TrayService;
 class UrlLauncher;
 
@@ -27,6 +28,8 @@ struct ShellServices {
     UrlLauncher *urlLauncher = nullptr;
     // The server setting ("host" or "host:port").
     QString serverHost;
+    // May be null: the launcher badge then stays as it is.
+    DockBadgeService *dockBadge = nullptr;
 };
 
 // The root view. It chooses the language (the chosen one, else the system's; English texts

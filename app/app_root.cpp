@@ -177,9 +177,9 @@ QCoro::Task<void> AppRoot::_startUp()
     }
 
     if (m_platform.window)
-        m_app = showKarvoApp(
-            m_platform.window, context(),
-            ShellServices{*m_tray, m_platform.urlLauncher, m_options.settings.serverHost});
+        m_app = showKarvoApp(m_platform.window, context(),
+                             ShellServices{*m_tray, m_platform.urlLauncher,
+                                           m_options.settings.serverHost, m_dockBadge.get()});
 }
 
 QCoro::Task<void> AppRoot::_registerHotKey()

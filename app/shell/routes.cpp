@@ -1,53 +1,15 @@
 #include "shell/routes.h"
 
 #include "app.h"
-#include "karvo/product.h"
 #include "theme/theme.h"
 #include "l10n/app_localizations.h"
 #include "providers/auth_provider.h"
 #include "screens/auth/login_screen.h"
+#include "screens/home/home_screen.h"
 
-#include <QEvent>
-#include <QPainter>
 #include <QWidget>
 
 namespace karvo {
-
-namespace {
-
-// The page of "/" until the home screen takes its place: the product name on the window
-// background.
-class HomePlaceholder : public QWidget {
-public:
-    HomePlaceholder(const Theme &theme, QWidget *parent) : QWidget(parent), m_theme(theme)
-    {
-        connect(&theme, &Theme::changed, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::LocaleChange)
-            update();
-        QWidget::changeEvent(event);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setFont(m_theme.font(22, 600));
-        p.setPen(m_theme.colors().textSecondary);
-        const bool ru = localizationsOf(this).isRussian();
-        p.drawText(rect(), Qt::AlignCenter,
-                   ru ? QString::fromUtf16(kProductNameRu) : QString::fromLatin1(kProductName));
-    }
-
-private:
-    const Theme &m_theme;
-};
-
-} // namespace
 
 AppRouter::AppRouter(AuthProvider &auth, QList<Route> routes, QObject *parent)
     : QObject(parent), m_auth(auth), m_routes(std::move(routes))
@@ -100,7 +62,7 @@ std::unique_ptr<AppRouter> buildRouter(AuthProvider &authProvider)
                                                    env.serverHost, parent);
                         }});
     routes.append(Route{kHomePath, [](const ViewEnv &env, QWidget *parent) -> QWidget * {
-                            return new HomePlaceholder(env.theme, parent);
+                            return new HomeScreen(env, parent);
                         }});
     return std::make_unique<AppRouter>(authProvider, std::move(routes));
 }

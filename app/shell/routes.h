@@ -14,6 +14,7 @@ class QWidget;
 namespace karvo {
 
 class AuthProvider;
+class DockBadgeService;
 class Theme;
 class TrayService;
 class UrlLauncher;
@@ -28,6 +29,8 @@ struct ViewEnv {
     UrlLauncher *urlLauncher = nullptr;
     // The server setting ("host" or "host:port"), for links to the product's web pages.
     QString serverHost;
+    // The launcher's badge; may be null (no host).
+    DockBadgeService *dockBadge = nullptr;
 };
 
 struct Route {

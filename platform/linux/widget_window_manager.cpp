@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace karvo {
 
@@ -52,11 +53,16 @@ void WidgetWindowManager::setAlwaysOnTop(bool onTop)
 {
     if (!m_window || m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
         return;
-    // Changing the flags re-creates the native window, which hides it.
-    const bool visible = m_window->isVisible();
-    m_window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (visible)
-        m_window->show();
+    Qt::WindowFlags flags = m_window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (QWindow *native = m_window->windowHandle()) {
+        // Set on the native window in place: QWidget::setWindowFlags would re-create it, which
+        // hides it and gives it a new identity (window managers and tools lose track of it).
+        m_window->overrideWindowFlags(flags);
+        native->setFlags(flags);
+        return;
+    }
+    m_window->setWindowFlags(flags);
 }
 
 void WidgetWindowManager::restore()

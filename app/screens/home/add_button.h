@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QTimer>
+
+namespace karvo {
+
+class KeyboardFocus;
+class Theme;
+
+// The floating add button: a 56 px accent circle with a plus. Its tooltip shows after
+// 600 ms of hovering.
+class AddButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int kDiameter = 56;
+    static constexpr int kIconSize = 22;
+    static constexpr int kToolTipDelayMs = 600;
+
+    explicit AddButton(const Theme &theme, QWidget *parent = nullptr);
+    void setToolTipText(const QString &text);
+    QString toolTipText() const { return _toolTip; }
+    QSize sizeHint() const override { return {kDiameter, kDiameter}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    const Theme &_theme;
+    KeyboardFocus *_focus;
+    QTimer _toolTipTimer;
+    QString _toolTip;
+};
+
+} // namespace karvo

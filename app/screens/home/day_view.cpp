@@ -1,0 +1,132 @@
+#include "screens/home/day_view.h"
+
+#include "components/ui/icon.h"
+#include "components/ui/progress_ring.h"
+#include "components/ui/scroll_area.h"
+#include "screens/home/home_texts.h"
+#include "theme/theme.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace karvo {
+
+DayView::DayView(const Theme &theme, QWidget *parent) : QWidget(parent), _theme(theme)
+{
+    setObjectName(QStringLiteral("dayView"));
+    _build();
+    _setTexts();
+    _applyTheme();
+    _applyData();
+    connect(&theme, &Theme::changed, this, &DayView::_applyTheme);
+}
+
+void DayView::_build()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    _scroll = new ScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("dayScroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    // Always scrollable: the bar stays so that the list can be pulled even when short.
+    _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(_scroll);
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("dayContent"));
+    content->setAutoFillBackground(false);
+    _column = new QVBoxLayout(content);
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setSpacing(0);
+
+    _spinnerBox = new QWidget(content);
+    auto *spinnerRow = new QVBoxLayout(_spinnerBox);
+    spinnerRow->setContentsMargins(0, kStateGap, 0, 0);
+    _spinner = new ProgressRing(_theme, _spinnerBox);
+    spinnerRow->addWidget(_spinner, 0, Qt::AlignHCenter);
+    _column->addWidget(_spinnerBox);
+
+    _timelineBox = new QWidget(content);
+    _timelineBox->setObjectName(QStringLiteral("timeline"));
+    _timelineRows = new QVBoxLayout(_timelineBox);
+    _timelineRows->setContentsMargins(0, 0, 0, 0);
+    _column->addWidget(_timelineBox);
+
+    _emptyBox = new QWidget(content);
+    _emptyBox->setObjectName(QStringLiteral("emptyDay"));
+    auto *empty = new QVBoxLayout(_emptyBox);
+    empty->setContentsMargins(16, kStateGap, 16, 0);
+    empty->setSpacing(0);
+    _emptyIcon = new Icon(QStringLiteral("calendar_today_outlined"), 48, _theme, _emptyBox);
+    empty->addWidget(_emptyIcon, 0, Qt::AlignHCenter);
+    empty->addSpacing(16);
+    _emptyTitle = new QLabel(_emptyBox);
+    _emptyTitle->setAlignment(Qt::AlignHCenter);
+    _emptyTitle->setWordWrap(true);
+    empty->addWidget(_emptyTitle);
+    empty->addSpacing(8);
+    _emptyHint = new QLabel(_emptyBox);
+    _emptyHint->setAlignment(Qt::AlignHCenter);
+    _emptyHint->setWordWrap(true);
+    empty->addWidget(_emptyHint);
+    _column->addWidget(_emptyBox);
+
+    _column->addSpacing(kTail);
+    _column->addStretch(1);
+    _scroll->setWidget(content);
+    // The window's background shows through (setWidget turns the fill on).
+    content->setAutoFillBackground(false);
+    _scroll->viewport()->setAutoFillBackground(false);
+}
+
+void DayView::_setTexts()
+{
+    const HomeTexts &texts = HomeTexts::of(uiLanguageOf(this));
+    _emptyTitle->setText(texts.noTasks);
+    _emptyHint->setText(texts.tapPlus);
+}
+
+void DayView::_applyTheme()
+{
+    const ThemeColors &c = _theme.colors();
+    QColor iconColor = c.textSecondary;
+    iconColor.setAlphaF(0.5);
+    _emptyIcon->setColor(iconColor);
+    _emptyTitle->setFont(_theme.font(15));
+    QPalette title = _emptyTitle->palette();
+    title.setColor(QPalette::WindowText, c.text);
+    _emptyTitle->setPalette(title);
+    _emptyHint->setFont(_theme.font(13));
+    QColor hint = c.textSecondary;
+    hint.setAlphaF(0.7);
+    QPalette hintPalette = _emptyHint->palette();
+    hintPalette.setColor(QPalette::WindowText, hint);
+    _emptyHint->setPalette(hintPalette);
+}
+
+void DayView::setData(DayViewData data)
+{
+    _data = std::move(data);
+    _applyData();
+}
+
+void DayView::_applyData()
+{
+    _body = _data.isLoading ? Body::spinner : _data.tasks.isEmpty() ? Body::empty : Body::timeline;
+    _spinnerBox->setVisible(_body == Body::spinner);
+    _timelineBox->setVisible(_body == Body::timeline);
+    _emptyBox->setVisible(_body == Body::empty);
+}
+
+void DayView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        _setTexts();
+    QWidget::changeEvent(event);
+}
+
+} // namespace karvo

@@ -1,0 +1,71 @@
+#include "screens/home/home_texts.h"
+
+namespace karvo {
+
+namespace {
+
+HomeTexts english()
+{
+    HomeTexts t;
+    t.bottomLabels = {QStringLiteral("Settings"), QStringLiteral("Search"), QStringLiteral("Tasks"),
+                      QStringLiteral("Notes"), QStringLiteral("Profile")};
+    t.menu = QStringLiteral("Menu");
+    t.overdueBadge = QStringLiteral("%1 overdue");
+    t.unreadReplies = QStringLiteral("Replies to your suggestions");
+    t.feedback = QStringLiteral("Suggestion / Idea / Question");
+    t.fabToolTip = QStringLiteral("⌥Space — quick task");
+    t.noTasks = QStringLiteral("No tasks for this day");
+    t.tapPlus = QStringLiteral("Tap + to create");
+    t.defaultUserName = QStringLiteral("User");
+    t.withoutRegistration = QStringLiteral("Without registration");
+    t.newSuggestionTitle = QStringLiteral("New suggestion");
+    t.newSuggestionBody = QStringLiteral("A user submitted a new idea");
+    t.feedbackTitle = QStringLiteral("Suggestion / Idea / Question");
+    t.subject = QStringLiteral("Subject");
+    t.subjectHint = QStringLiteral("Brief summary");
+    t.content = QStringLiteral("Content");
+    t.contentHint = QStringLiteral("Describe your idea, bug, or request...");
+    t.cancel = QStringLiteral("Cancel");
+    t.send = QStringLiteral("Send");
+    t.thanks = QStringLiteral("Thank you for your suggestion!");
+    return t;
+}
+
+HomeTexts russian()
+{
+    HomeTexts t;
+    t.bottomLabels = {QStringLiteral("Настройки"), QStringLiteral("Поиск"),
+                      QStringLiteral("Задачник"), QStringLiteral("Записи"),
+                      QStringLiteral("Профиль")};
+    t.menu = QStringLiteral("Меню");
+    t.overdueBadge = QStringLiteral("Просрочено: %1");
+    t.unreadReplies = QStringLiteral("Ответы на ваши предложения");
+    t.feedback = QStringLiteral("Предложение / Идея / Вопрос");
+    t.fabToolTip = QStringLiteral("⌥Space — быстрая задача");
+    t.noTasks = QStringLiteral("Нет задач на этот день");
+    t.tapPlus = QStringLiteral("Нажмите + чтобы создать");
+    t.defaultUserName = QStringLiteral("Пользователь");
+    t.withoutRegistration = QStringLiteral("Без регистрации");
+    t.newSuggestionTitle = QStringLiteral("Новое предложение");
+    t.newSuggestionBody = QStringLiteral("Пользователь отправил новую идею");
+    t.feedbackTitle = QStringLiteral("Предложение / Идея / Вопрос");
+    t.subject = QStringLiteral("Тема");
+    t.subjectHint = QStringLiteral("Кратко о чём");
+    t.content = QStringLiteral("Содержание");
+    t.contentHint = QStringLiteral("Опишите идею, ошибку или пожелание...");
+    t.cancel = QStringLiteral("Отмена");
+    t.send = QStringLiteral("Отправить");
+    t.thanks = QStringLiteral("Спасибо за предложение!");
+    return t;
+}
+
+} // namespace
+
+const HomeTexts &HomeTexts::of(UiLanguage language)
+{
+    static const HomeTexts en = english();
+    static const HomeTexts ru = russian();
+    return language == UiLanguage::russian ? ru : en;
+}
+
+} // namespace karvo

@@ -1,0 +1,342 @@
+#include "view_env.h"
+
+#include "components/ui/app_button.h"
+#include "components/ui/icon.h"
+#include "fake_local_notifications.h"
+#include "components/ui/rounded_input.h"
+#include "components/ui/snackbar.h"
+#include "platform/linux/local_method_channels.h"
+#include "screens/home/add_button.h"
+#include "screens/home/bottom_nav.h"
+#include "screens/home/day_view.h"
+#include "screens/home/feedback_dialog.h"
+#include "screens/home/home_drawer.h"
+#include "screens/home/home_header.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/side_menu.h"
+#include "services/dock_badge_service.h"
+
+#include <QApplication>
+#include <QCborMap>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+
+using namespace karvo;
+using namespace karvo::test;
+
+namespace {
+
+QByteArray overdueTasks(int count)
+{
+    QJsonArray array;
+    for (int i = 0; i < count; ++i)
+        array.append(taskJson(QStringLiteral("o%1").arg(i), "2025-03-01"));
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class TestHomeScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ShellEnv> s;
+    LocalMethodChannels channels;
+    std::unique_ptr<DockBadgeService> dockBadge;
+    FakeLocalNotifications desktopNotifications;
+    QList<int> badgeCounts;
+    std::unique_ptr<QWidget> window;
+    HomeScreen *home = nullptr;
+
+    void reply(const QByteArray &method, const QString &path, const QByteArray &body)
+    {
+        s->env.reply(method, path, body);
+    }
+
+    bool start(int width = 1200, bool admin = false, int overdue = 0)
+    {
+        s = std::make_unique<ShellEnv>();
+        if (!s->start())
+            return false;
+        reply("GET", "/api/auth/me", json(userJson("u1", "anonymous", admin)));
+        reply("GET", "/api/tasks", overdueTasks(overdue));
+        reply("GET", "/api/tasks/important", "[]");
+        reply("GET", "/api/tasks/overdue", "[]");
+        reply("GET", "/api/categories", "[]");
+        reply("GET", "/api/notes", "[]");
+        reply("GET", "/api/suggestions/count", R"({"count":5})");
+        reply("GET", "/api/suggestions/unread", R"({"has_unread":true})");
+        reply("PUT", "/api/suggestions/mark-read", "{}");
+        reply("POST", "/api/suggestions", "{}");
+        s->storeToken();
+        run(s->auth->refreshUser());
+        s->theme->setThemeMode(ThemePreference::light);
+        s->notifications = std::make_unique<NotificationService>(&desktopNotifications);
+        run(s->notifications->init());
+        channels.setHandler(
+            QStringLiteral("karvo/dock_badge"), [this](const QString &, const QCborValue &args) {
+                badgeCounts.append(int(args.toMap()[QStringLiteral("count")].toInteger()));
+                return MethodResponse::success();
+            });
+        dockBadge = std::make_unique<DockBadgeService>(&channels);
+        window = std::make_unique<QWidget>();
+        window->resize(width, 760);
+        ViewEnv env{s->context(),   theme, s->tray, &s->links, QStringLiteral("karvo.example"),
+                    dockBadge.get()};
+        home = new HomeScreen(env, window.get());
+        home->resize(window->size());
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get());
+    }
+
+    Theme theme;
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        window.reset();
+        home = nullptr;
+        dockBadge.reset();
+        s.reset();
+        badgeCounts.clear();
+        desktopNotifications.shown.clear();
+    }
+
+    // Section and bottom-bar rules of every layout, as a table of steps.
+    void navigation_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("section");
+        QTest::addColumn<int>("bottom");
+        QTest::addColumn<int>("shownCompact");
+        QTest::addColumn<int>("shownExpanded");
+        QTest::addColumn<bool>("fabCompact");
+        QTest::addColumn<bool>("fabExpanded");
+        QTest::newRow("start") << "" << 0 << 2 << 0 << 0 << true << true;
+        QTest::newRow("bottom settings") << "b0" << 8 << 0 << 8 << 8 << false << false;
+        QTest::newRow("bottom search") << "b1" << 0 << 1 << 11 << 0 << false << true;
+        QTest::newRow("bottom notes") << "b3" << 6 << 3 << 6 << 6 << true << true;
+        QTest::newRow("bottom profile") << "b4" << 0 << 4 << 10 << 0 << false << true;
+        QTest::newRow("drawer notes") << "d6" << 6 << 3 << 6 << 6 << true << true;
+        QTest::newRow("drawer settings") << "d8" << 8 << 0 << 8 << 8 << false << false;
+        QTest::newRow("drawer kanban") << "d1" << 1 << 2 << 1 << 1 << true << true;
+        QTest::newRow("drawer trash") << "d7" << 7 << 2 << 7 << 7 << true << false;
+        // Profile from the expanded menu's footer, then the window narrows: the bottom bar's
+        // item decides (the day view for item 2).
+        QTest::newRow("profile, then narrow") << "s10" << 10 << 2 << 0 << 10 << true << false;
+        QTest::newRow("search from the menu") << "b3 s11" << 11 << 3 << 6 << 11 << true << false;
+        QTest::newRow("out of range") << "s42" << 42 << 2 << 0 << 0 << true << false;
+        QTest::newRow("overdue on compact") << "b4 oC" << 4 << 2 << 4 << 4 << true << false;
+        QTest::newRow("overdue on expanded") << "b4 oE" << 4 << 4 << 4 << 4 << false << false;
+        QTest::newRow("day after notes") << "b3 day" << 0 << 2 << 0 << 0 << true << true;
+    }
+    void navigation()
+    {
+        QFETCH(QString, steps);
+        HomeNavigation nav;
+        for (const QString &step : steps.split(u' ', Qt::SkipEmptyParts)) {
+            if (step == u"oC")
+                nav.showOverdue(DeviceType::compact);
+            else if (step == u"oE")
+                nav.showOverdue(DeviceType::expanded);
+            else if (step == u"day")
+                nav.showDay();
+            else if (step.startsWith(u'b'))
+                nav.tapBottom(step.mid(1).toInt());
+            else if (step.startsWith(u'd'))
+                nav.chooseInDrawer(step.mid(1).toInt());
+            else if (step.startsWith(u's'))
+                nav.chooseInSideMenu(step.mid(1).toInt());
+        }
+        QTEST(nav.section, "section");
+        QTEST(nav.bottomIndex, "bottom");
+        QTEST(nav.shownSection(DeviceType::compact), "shownCompact");
+        QCOMPARE(nav.shownSection(DeviceType::medium), nav.shownSection(DeviceType::compact));
+        QTEST(nav.shownSection(DeviceType::expanded), "shownExpanded");
+        QTEST(nav.showsFab(DeviceType::compact), "fabCompact");
+        QTEST(nav.showsFab(DeviceType::expanded), "fabExpanded");
+        QCOMPARE(nav.fabAddsNote(DeviceType::compact), nav.bottomIndex == 3);
+        QCOMPARE(nav.fabAddsNote(DeviceType::expanded), nav.section == 6);
+    }
+
+    void layoutsByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("menuOnRight");
+        QTest::addColumn<bool>("sideMenu");
+        QTest::newRow("compact") << 599 << false << false;
+        QTest::newRow("medium") << 1023 << false << false;
+        QTest::newRow("expanded") << 1024 << false << true;
+        QTest::newRow("expanded, menu on the right") << 1280 << true << true;
+    }
+    void layoutsByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, menuOnRight);
+        QFETCH(bool, sideMenu);
+        QVERIFY(start(width));
+        s->theme->setMenuSide(menuOnRight);
+        QTRY_COMPARE(home->sideMenu()->isVisible(), sideMenu);
+        QCOMPARE(home->bottomNav()->isVisible(), !sideMenu);
+        QCOMPARE(home->header()->menuButton()->isVisible(), !sideMenu);
+        if (sideMenu) {
+            QTRY_COMPARE(home->sideMenu()->x() == 0, !menuOnRight);
+            QCOMPARE(home->sideMenu()->width(), 260);
+        } else {
+            QCOMPARE(home->bottomNav()->height(), 68);
+            QCOMPARE(home->bottomNav()->geometry().bottom(), home->height() - 1);
+        }
+        // The header's order mirrors with the menu side.
+        const QList<QWidget *> order = home->header()->order();
+        QCOMPARE(order.constFirst() == home->header()->menuButton(), !menuOnRight);
+        // The add button stands 16 px in from the content's lower right corner.
+        QTRY_VERIFY(home->addButton()->isVisible());
+        QCOMPARE(home->addButton()->size(), QSize(56, 56));
+        const int bottomEdge = sideMenu ? home->height() : home->bottomNav()->y();
+        QTRY_COMPARE(home->addButton()->geometry().bottom() + 1, bottomEdge - 16);
+        QCOMPARE(home->addButton()->geometry().right() + 1,
+                 (sideMenu && menuOnRight ? home->width() - 261 : home->width()) - 16);
+    }
+
+    void badgesAndDockFollowOverdueTasks_data()
+    {
+        QTest::addColumn<int>("overdue");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("99") << 99 << "99";
+        QTest::newRow("100") << 100 << "99+";
+    }
+    void badgesAndDockFollowOverdueTasks()
+    {
+        QFETCH(int, overdue);
+        QFETCH(QString, badge);
+        QVERIFY(start(800, false, overdue));
+        QTRY_COMPARE(home->header()->overdueBadge()->text(), badge);
+        QVERIFY(home->header()->overdueBadge()->isVisible());
+        // The launcher gets the plain number; the drawer's menu too.
+        QTRY_VERIFY(!badgeCounts.isEmpty());
+        QTRY_COMPARE(badgeCounts.constLast(), overdue);
+        QCOMPARE(home->drawer()->menu()->item(Section::overdue)->badge(), QString::number(overdue));
+
+        // A tap on the badge opens the Overdue section (the bottom bar goes to Tasks).
+        home->tapBottom(HomeNavigation::profileItem);
+        QVERIFY(clickVisible(home->header()->overdueBadge()));
+        QCOMPARE(home->navigation().section, int(Section::overdue));
+        QCOMPARE(home->navigation().bottomIndex, int(HomeNavigation::tasksItem));
+    }
+
+    void suggestionEvents_data()
+    {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QJsonObject>("data");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("unread");
+        QTest::addColumn<int>("notifications");
+        const QJsonObject none;
+        const QJsonObject withCount{{"count", 9}};
+        QTest::newRow("new, counted") << true << 0 << "new_suggestion" << none << 6 << false << 1;
+        QTest::newRow("new, with count")
+            << true << 0 << "new_suggestion" << withCount << 9 << false << 1;
+        QTest::newRow("new while the section is open")
+            << true << 12 << "new_suggestion" << none << 6 << false << 0;
+        QTest::newRow("reply to an administrator")
+            << true << 0 << "suggestion_reply" << none << 6 << false << 0;
+        QTest::newRow("reply to a user")
+            << false << 0 << "suggestion_reply" << none << 0 << true << 0;
+        QTest::newRow("another event") << true << 0 << "task_created" << none << 5 << false << 0;
+    }
+    void suggestionEvents()
+    {
+        QFETCH(bool, admin);
+        QFETCH(int, section);
+        QFETCH(QString, event);
+        QFETCH(QJsonObject, data);
+        QVERIFY(start(1200, admin));
+        s->env.reply("GET", "/api/suggestions/unread", R"({"has_unread":false})");
+        QTRY_COMPARE(home->suggestionsCount(), admin ? 5 : 0);
+        QTRY_VERIFY(!s->env.requestsTo("GET", "/api/suggestions/unread").isEmpty());
+        QTest::qWait(50);
+        home->chooseSection(section);
+        home->_onWsEvent(event, data);
+        QTEST(home->suggestionsCount(), "count");
+        QTEST(home->hasUnreadReplies(), "unread");
+        QFETCH(int, notifications);
+        QTRY_COMPARE(int(desktopNotifications.shown.size()), notifications);
+        if (notifications > 0) {
+            QCOMPARE(desktopNotifications.shown[0].notification.title,
+                     QStringLiteral("New suggestion"));
+            QCOMPARE(desktopNotifications.shown[0].notification.body,
+                     QStringLiteral("A user submitted a new idea"));
+        }
+    }
+
+    void openingSuggestionsMarksThemRead()
+    {
+        QVERIFY(start(1200, true));
+        QTRY_COMPARE(home->suggestionsCount(), 5);
+        home->chooseSection(Section::suggestions);
+        // No screen for the section yet: the mark-read request still goes with the count.
+        QTRY_COMPARE(s->env.requestsTo("PUT", "/api/suggestions/mark-read").size(),
+                     home->shownSection() == Section::suggestions ? 1 : 0);
+    }
+
+    void feedbackDialog()
+    {
+        QVERIFY(start(1200));
+        QVERIFY(clickVisible(home->header()->feedbackButton()));
+        QTRY_VERIFY(window->findChild<FeedbackForm *>());
+        auto *form = window->findChild<FeedbackForm *>();
+        // A blank subject keeps the form open and sends nothing.
+        form->subject()->setText(QStringLiteral("   "));
+        QTest::mouseClick(form->sendButton(), Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(window->findChild<FeedbackForm *>());
+        form->subject()->setText(QStringLiteral("  Dark icons  "));
+        form->content()->setPlainText(QStringLiteral(" Please \n"));
+        QTest::mouseClick(form->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(s->env.requestsTo("POST", "/api/suggestions").size(), 1);
+        const QJsonObject body =
+            QJsonDocument::fromJson(s->env.requestsTo("POST", "/api/suggestions")[0].body).object();
+        QCOMPARE(body.value("title").toString(), QStringLiteral("Dark icons"));
+        QCOMPARE(body.value("body").toString(), QStringLiteral("Please"));
+        QTRY_VERIFY(Snackbar::current(home));
+    }
+
+    void screenshots()
+    {
+        const QString dir = screenshotDir();
+        if (dir.isEmpty())
+            QSKIP("KARVO_SCREENSHOT_DIR not set");
+        for (int width : {420, 800, 1280}) {
+            for (bool dark : {false, true}) {
+                for (bool russian : {false, true}) {
+                    QVERIFY(start(width, true, 3));
+                    theme.setDark(dark);
+                    if (russian)
+                        window->setLocale(QLocale(QLocale::Russian));
+                    QTRY_VERIFY(home->header()->overdueBadge()->isVisible());
+                    QTest::qWait(300);
+                    window->grab().save(QStringLiteral("%1/home_%2_%3_%4.png")
+                                            .arg(dir)
+                                            .arg(width)
+                                            .arg(dark ? "dark" : "light", russian ? "ru" : "en"));
+                    if (width == 420) {
+                        home->header()->menuButton()->click();
+                        QTest::qWait(400);
+                        window->grab().save(
+                            QStringLiteral("%1/home_drawer_%2_%3.png")
+                                .arg(dir, dark ? "dark" : "light", russian ? "ru" : "en"));
+                    }
+                    theme.setDark(false);
+                    cleanup();
+                }
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestHomeScreen)
+#include "test_home_screen.moc"
