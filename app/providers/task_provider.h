@@ -45,6 +45,8 @@ public:
     bool isLoading() const { return m_isLoading; }
     // Only its date part counts.
     const QDateTime &selectedDate() const { return m_selectedDate; }
+    // The clock the state reads "now" and "today" from.
+    Clock &clock() const { return m_clock; }
 
     // Selects a day and starts loading it.
     void selectDate(QDateTime date);

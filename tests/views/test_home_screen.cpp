@@ -305,6 +305,32 @@ private Q_SLOTS:
         QTRY_VERIFY(Snackbar::current(home));
     }
 
+    void dayChangeMovesAViewOfTodayOnly_data()
+    {
+        QTest::addColumn<bool>("viewingToday");
+        QTest::newRow("viewing today") << true;
+        QTest::newRow("viewing another day") << false;
+    }
+    void dayChangeMovesAViewOfTodayOnly()
+    {
+        QFETCH(bool, viewingToday);
+        QVERIFY(start(800));
+        const QDateTime other(QDate(2025, 3, 20), QTime(9, 0));
+        if (!viewingToday)
+            home->goToTaskListForDate(other);
+        QTest::qWait(50);
+        const int badgeCalls = int(badgeCounts.size());
+        // Midnight passes (or the machine wakes on the next day).
+        s->env.clock.setNow(QDateTime(QDate(2025, 3, 13), QTime(0, 0, 20)));
+        home->_checkDayChange();
+        QCOMPARE(s->tasks->selectedDate().date(), viewingToday ? QDate(2025, 3, 13) : other.date());
+        QTRY_VERIFY(badgeCounts.size() > badgeCalls);
+        // Nothing more happens until the date changes again.
+        const QDateTime selected = s->tasks->selectedDate();
+        home->_checkDayChange();
+        QCOMPARE(s->tasks->selectedDate(), selected);
+    }
+
     void screenshots()
     {
         const QString dir = screenshotDir();

@@ -23,6 +23,7 @@
 #include "services/notification_service.h"
 #include "services/sync_service.h"
 #include "services/tray_service.h"
+#include "utils/clock.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -44,6 +45,9 @@ HomeScreen::HomeScreen(const ViewEnv &env, QWidget *parent) : QWidget(parent), _
     _setTexts();
     _connectState();
     _rebuild();
+    Clock &clock = _env.context.tasks.clock();
+    _today = clock.now().date();
+    _dayWatch = clock.periodic(kDayCheckInterval, [this] { _checkDayChange(); });
 }
 
 HomeScreen::~HomeScreen()
@@ -410,6 +414,22 @@ QCoro::Task<void> HomeScreen::_loadAllThenReschedule()
     _rescheduleNotifications();
     if (tasks.tasks().isEmpty())
         co_await tasks.loadTasks();
+}
+
+void HomeScreen::_checkDayChange()
+{
+    TaskProvider &tasks = _env.context.tasks;
+    const QDateTime now = tasks.clock().now();
+    if (now.date() == _today)
+        return;
+    const QDate previous = _today;
+    _today = now.date();
+    // A view of another chosen day stays where it is.
+    if (tasks.selectedDate().date() == previous)
+        tasks.selectDate(now);
+    _rescheduleNotifications();
+    _updateDockBadge();
+    _scheduleRebuild();
 }
 
 void HomeScreen::_onTrayAddTask()

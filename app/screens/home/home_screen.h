@@ -11,7 +11,9 @@
 #include <QWidget>
 #include <QCoroTask>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QHBoxLayout;
@@ -20,6 +22,7 @@ class QVBoxLayout;
 namespace karvo {
 
 class AddButton;
+class ClockTimer;
 class BottomNav;
 class DayView;
 class Divider;
@@ -76,6 +79,11 @@ public:
     QCoro::Task<void> _loadSuggestionsCount();
     QCoro::Task<void> _loadUnreadReplies();
     void _onWsEvent(const QString &event, const QJsonObject &data);
+    // Moves a view of today to the new today once the date has changed (midnight passed, or
+    // the machine woke on a later day) and refreshes what depends on the date.
+    void _checkDayChange();
+    // How often the date is looked at.
+    static constexpr std::chrono::seconds kDayCheckInterval{30};
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -122,6 +130,8 @@ private:
     bool _rebuildQueued = false;
     int _shownSection = -1;
     QHash<int, SectionBuilder> _sectionBuilders;
+    QDate _today;
+    std::unique_ptr<ClockTimer> _dayWatch;
 
     QHBoxLayout *_row = nullptr;
     SideMenu *_sideMenu = nullptr;
