@@ -396,8 +396,8 @@ std::chrono::milliseconds TaskCard::singleClickDelay()
 
 int TaskCard::marqueeDuration(qreal overflowPx)
 {
-    const qint64 ms = qint64(std::trunc(overflowPx * 25));
-    return int(std::clamp<qint64>(ms, 2000, 10000));
+    const qint64 ms = qint64(std::trunc(overflowPx * kMarqueeMsPerPixel));
+    return int(std::clamp<qint64>(ms, kMarqueeMinMs, kMarqueeMaxMs));
 }
 
 QString TaskCard::_fmt(const ClockTime &time)

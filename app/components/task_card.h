@@ -134,6 +134,10 @@ public:
     CategoryColors colors() const;
     const TaskCardStyle &style() const { return _style; }
 
+    // The title scrolls at 25 ms per pixel of overflow, for 2 to 10 seconds.
+    static constexpr int kMarqueeMsPerPixel = 25;
+    static constexpr int kMarqueeMinMs = 2000;
+    static constexpr int kMarqueeMaxMs = 10000;
     // W × 25 ms, cut to a whole number and clamped to 2000…10000 ms.
     static int marqueeDuration(qreal overflowPx);
     // How long the title stays at its end before it returns.

@@ -160,7 +160,11 @@ class TestTaskCard : public QObject {
     }
     // The card laid out at its own height for the host's width.
     int cardHeight() const { return card->heightForWidth(card->width()); }
-    QColor pixel(const QPoint &at) const { return host->grab().toImage().pixelColor(at); }
+    QColor pixel(const QPoint &at) const
+    {
+        const QImage image = host->grab().toImage();
+        return image.pixelColor((QPointF(at) * image.devicePixelRatio()).toPoint());
+    }
     // A point on the card's background, clear of text and icons: above the subtitle's
     // baseline area, near the bottom-left corner of the frame.
     QPoint backgroundPoint() const
@@ -175,7 +179,9 @@ class TestTaskCard : public QObject {
         if (dir.isEmpty())
             return;
         QDir().mkpath(dir);
-        host->grab().save(dir + QStringLiteral("/task_card_") + name + QStringLiteral(".png"));
+        // The card with a margin of window around it.
+        const QRect area(0, 0, host->width(), card->geometry().bottom() + 13);
+        host->grab(area).save(dir + QStringLiteral("/task_card_") + name + QStringLiteral(".png"));
     }
 
 private Q_SLOTS:
