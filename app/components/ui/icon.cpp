@@ -102,6 +102,12 @@ void IconButton::setStyleFunction(std::function<IconButtonStyle(const Theme &)> 
     _applyTheme();
 }
 
+void IconButton::setIconRotation(qreal degrees)
+{
+    _iconRotation = degrees;
+    update();
+}
+
 void IconButton::_applyTheme()
 {
     _style = _styleFn ? _styleFn(_theme) : IconButtonStyle::fromTheme(_theme);
@@ -148,6 +154,12 @@ void IconButton::paintEvent(QPaintEvent *)
         p.drawEllipse(circle.adjusted(inset, inset, -inset, -inset));
     }
     _focus->paintRing(p, circle, side / 2);
+    if (_iconRotation != 0) {
+        const QPointF centre = QRectF(rect()).center();
+        p.translate(centre);
+        p.rotate(_iconRotation);
+        p.translate(-centre);
+    }
     MaterialIcons::paint(p, rect(), _iconName, isEnabled() ? _style.color : _style.disabledColor,
                          _style.iconSize);
 }

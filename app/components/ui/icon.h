@@ -61,6 +61,9 @@ public:
     void setToolTipText(const QString &text);
     void setStyleFunction(std::function<IconButtonStyle(const Theme &)> fn);
     const IconButtonStyle &style() const { return _style; }
+    // Rotation of the glyph in degrees (an unfold arrow turns by half a turn).
+    void setIconRotation(qreal degrees);
+    qreal iconRotation() const { return _iconRotation; }
 
     QSize sizeHint() const override;
 
@@ -77,6 +80,7 @@ private:
     std::function<IconButtonStyle(const Theme &)> _styleFn;
     IconButtonStyle _style;
     bool _hovered = false;
+    qreal _iconRotation = 0;
     KeyboardFocus *_focus;
 };
 
