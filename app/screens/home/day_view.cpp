@@ -1,5 +1,6 @@
 #include "screens/home/day_view.h"
 
+#include "components/timeline.h"
 #include "components/ui/icon.h"
 #include "components/ui/progress_ring.h"
 #include "components/ui/scroll_area.h"
@@ -13,7 +14,8 @@
 
 namespace karvo {
 
-DayView::DayView(const Theme &theme, QWidget *parent) : QWidget(parent), _theme(theme)
+DayView::DayView(const Theme &theme, Clock &clock, QWidget *parent)
+    : QWidget(parent), _theme(theme), _clock(clock)
 {
     setObjectName(QStringLiteral("dayView"));
     _build();
@@ -50,11 +52,10 @@ void DayView::_build()
     spinnerRow->addWidget(_spinner, 0, Qt::AlignHCenter);
     _column->addWidget(_spinnerBox);
 
-    _timelineBox = new QWidget(content);
-    _timelineBox->setObjectName(QStringLiteral("timeline"));
-    _timelineRows = new QVBoxLayout(_timelineBox);
-    _timelineRows->setContentsMargins(0, 0, 0, 0);
-    _column->addWidget(_timelineBox);
+    _timeline = new Timeline(_theme, _clock, content);
+    connect(_timeline, &Timeline::editRequested, this, &DayView::editRequested);
+    connect(_timeline, &Timeline::toggleRequested, this, &DayView::toggleRequested);
+    _column->addWidget(_timeline);
 
     _emptyBox = new QWidget(content);
     _emptyBox->setObjectName(QStringLiteral("emptyDay"));
@@ -118,7 +119,9 @@ void DayView::_applyData()
 {
     _body = _data.isLoading ? Body::spinner : _data.tasks.isEmpty() ? Body::empty : Body::timeline;
     _spinnerBox->setVisible(_body == Body::spinner);
-    _timelineBox->setVisible(_body == Body::timeline);
+    _timeline->setVisible(_body == Body::timeline);
+    if (_body == Body::timeline)
+        _timeline->setData(_data.tasks, _data.categoriesById, _data.compact);
     _emptyBox->setVisible(_body == Body::empty);
 }
 

@@ -14,10 +14,12 @@ class QVBoxLayout;
 
 namespace karvo {
 
+class Clock;
 class Icon;
 class ProgressRing;
 class ScrollArea;
 class Theme;
+class Timeline;
 
 // What the day view shows, taken from the task and category state on each build.
 struct DayViewData {
@@ -41,7 +43,7 @@ public:
     static constexpr int kSectionGap = 12;
     static constexpr int kStateGap = 60;
 
-    explicit DayView(const Theme &theme, QWidget *parent = nullptr);
+    DayView(const Theme &theme, Clock &clock, QWidget *parent = nullptr);
 
     void setData(DayViewData data);
     const DayViewData &data() const { return _data; }
@@ -51,6 +53,7 @@ public:
     Body body() const { return _body; }
     QLabel *emptyTitle() const { return _emptyTitle; }
     ScrollArea *scrollArea() const { return _scroll; }
+    Timeline *timeline() const { return _timeline; }
 
 Q_SIGNALS:
     void dateSelected(const QDateTime &day);
@@ -67,14 +70,14 @@ private:
     void _applyData();
 
     const Theme &_theme;
+    Clock &_clock;
     DayViewData _data;
     Body _body = Body::empty;
     ScrollArea *_scroll = nullptr;
     QVBoxLayout *_column = nullptr;
     QWidget *_spinnerBox = nullptr;
     ProgressRing *_spinner = nullptr;
-    QWidget *_timelineBox = nullptr;
-    QVBoxLayout *_timelineRows = nullptr;
+    Timeline *_timeline = nullptr;
     QWidget *_emptyBox = nullptr;
     Icon *_emptyIcon = nullptr;
     QLabel *_emptyTitle = nullptr;

@@ -78,7 +78,7 @@ void HomeScreen::_buildFrame()
     _sectionArea = new QWidget(_content);
     _sectionLayout = new QVBoxLayout(_sectionArea);
     _sectionLayout->setContentsMargins(0, 0, 0, 0);
-    _dayView = new DayView(theme, _sectionArea);
+    _dayView = new DayView(theme, _env.context.tasks.clock(), _sectionArea);
     _sectionLayout->addWidget(_dayView);
     _contentColumn->addWidget(_sectionArea, 1);
     _bottomNav = new BottomNav(theme, _content);

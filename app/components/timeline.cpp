@@ -1,0 +1,332 @@
+#include "components/timeline.h"
+
+#include "components/task_card.h"
+#include "theme/theme.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace karvo {
+
+TimelineStyle TimelineStyle::fromTheme(const Theme &theme)
+{
+    TimelineStyle s;
+    s.timeColor = theme.colors().textSecondary;
+    return s;
+}
+
+Timeline::Timeline(const Theme &theme, Clock &clock, QWidget *parent)
+    : QWidget(parent), _theme(theme), _clock(clock), _style(TimelineStyle::fromTheme(theme))
+{
+    setObjectName(QStringLiteral("timeline"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(&theme, &Theme::changed, this, [this] {
+        _style = TimelineStyle::fromTheme(_theme);
+        // Text sizes may have changed: measure again.
+        _estimate = 0;
+        _heights.clear();
+        _scheduleLayout();
+    });
+}
+
+Timeline::~Timeline() = default;
+
+QList<Task> Timeline::ordered(const QList<Task> &tasks)
+{
+    QList<Task> timed;
+    QList<Task> untimed;
+    for (const Task &task : tasks)
+        (task.timeFrom ? timed : untimed).append(task);
+    std::stable_sort(timed.begin(), timed.end(), [](const Task &a, const Task &b) {
+        return a.timeFrom->minutesOfDay() < b.timeFrom->minutesOfDay();
+    });
+    return timed + untimed;
+}
+
+QString Timeline::timeLabel(const Task &task)
+{
+    return task.timeFrom ? task.timeFrom->toString() : QString();
+}
+
+void Timeline::setData(QList<Task> tasks, QHash<QString, TaskCategory> categories, bool compact)
+{
+    if (compact != _compact) {
+        _estimate = 0;
+        _heights.clear();
+    }
+    _rows = ordered(tasks);
+    _categories = std::move(categories);
+    _compact = compact;
+    // Heights of tasks no longer listed are dropped.
+    QHash<QString, int> kept;
+    for (const Task &task : std::as_const(_rows)) {
+        if (const auto it = _heights.constFind(task.id); it != _heights.cend())
+            kept.insert(task.id, *it);
+    }
+    _heights = std::move(kept);
+    _layoutRows();
+}
+
+QList<TaskCard *> Timeline::liveCards() const
+{
+    return _live.values();
+}
+
+TaskCard *Timeline::cardFor(const QString &taskId) const
+{
+    return _live.value(taskId);
+}
+
+QRect Timeline::rowRect(int row) const
+{
+    if (row < 0 || row >= _tops.size() - 1)
+        return {};
+    return QRect(0, _tops.at(row), width(), _tops.at(row + 1) - _tops.at(row) - _style.rowSpacing);
+}
+
+int Timeline::_cardWidth() const
+{
+    return std::max(0, width() - 2 * _style.sideMargin - _style.timeColumn - _style.timeGap);
+}
+
+int Timeline::_estimatedHeight()
+{
+    if (_estimate > 0)
+        return _estimate;
+    // A folded card without optional parts has the height of every folded card.
+    Task probe;
+    probe.title = QStringLiteral("Probe");
+    TaskCardInputs inputs;
+    inputs.task = probe;
+    inputs.compact = _compact;
+    TaskCard card(inputs, _theme, _clock);
+    card.setAttribute(Qt::WA_DontShowOnScreen);
+    const int w = std::max(1, _cardWidth());
+    _estimate = card.hasHeightForWidth() ? card.heightForWidth(w) : card.sizeHint().height();
+    _estimate = std::max(_estimate, 1);
+    return _estimate;
+}
+
+int Timeline::_heightOf(int row)
+{
+    return _heights.value(_rows.at(row).id, _estimatedHeight());
+}
+
+void Timeline::_updateHeight()
+{
+    _tops.resize(_rows.size() + 1);
+    int y = 0;
+    for (int row = 0; row < _rows.size(); ++row) {
+        _tops[row] = y;
+        y += _heightOf(row) + _style.rowSpacing;
+    }
+    _tops[_rows.size()] = y;
+    const int total = _rows.isEmpty() ? 0 : y - _style.rowSpacing;
+    if (height() != total)
+        setFixedHeight(total);
+}
+
+QRect Timeline::_wantedRect() const
+{
+    if (!_scrollArea || !_scrollArea->viewport())
+        return rect();
+    QWidget *viewport = _scrollArea->viewport();
+    const QPoint topLeft = mapFrom(viewport, QPoint(0, 0));
+    const QRect view(topLeft, viewport->size());
+    return view.adjusted(0, -view.height(), 0, view.height());
+}
+
+TaskCard *Timeline::_takeCard(const QString &taskId)
+{
+    if (TaskCard *card = _live.take(taskId))
+        return card;
+    if (!_spare.isEmpty())
+        return _spare.takeLast();
+    return nullptr;
+}
+
+void Timeline::_bind(TaskCard *card, const Task &task)
+{
+    TaskCardInputs inputs;
+    inputs.task = task;
+    if (task.categoryId) {
+        if (const auto it = _categories.constFind(*task.categoryId); it != _categories.cend())
+            inputs.category = *it;
+    }
+    inputs.compact = _compact;
+    QPointer<Timeline> self(this);
+    inputs.onOpen = [self, task] {
+        if (self)
+            Q_EMIT self->editRequested(task);
+    };
+    inputs.onToggle = [self, task] {
+        if (self)
+            Q_EMIT self->toggleRequested(task);
+    };
+    card->setInputs(std::move(inputs));
+}
+
+void Timeline::_layoutRows()
+{
+    if (_inLayout)
+        return;
+    _inLayout = true;
+    _layoutQueued = false;
+    _updateHeight();
+    // Cards are made for what is seen: nothing before the timeline is shown in its place.
+    if (!isVisible()) {
+        _inLayout = false;
+        return;
+    }
+    _attachToScrollArea();
+
+    const QRect wanted = _wantedRect();
+    // Rows whose band meets the wanted part.
+    const auto first = std::upper_bound(_tops.cbegin(), _tops.cend(), wanted.top());
+    int firstRow = std::max<int>(0, int(first - _tops.cbegin()) - 1);
+    int lastRow = firstRow;
+    while (lastRow < _rows.size() && _tops.at(lastRow) <= wanted.bottom())
+        ++lastRow;
+
+    QSet<QString> wantedIds;
+    for (int row = firstRow; row < lastRow; ++row)
+        wantedIds.insert(_rows.at(row).id);
+    // Cards of rows out of view go back to the pool.
+    for (auto it = _live.begin(); it != _live.end();) {
+        if (!wantedIds.contains(it.key())) {
+            it.value()->hide();
+            _spare.append(it.value());
+            it = _live.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    const int x = _style.sideMargin + _style.timeColumn + _style.timeGap;
+    const int w = _cardWidth();
+    bool heightsChanged = false;
+    for (int row = firstRow; row < lastRow; ++row) {
+        const Task &task = _rows.at(row);
+        TaskCard *card = _takeCard(task.id);
+        if (!card) {
+            card = new TaskCard(TaskCardInputs{task}, _theme, _clock, this);
+            card->installEventFilter(this);
+            ++_created;
+        }
+        _bind(card, task);
+        _live.insert(task.id, card);
+        const int h =
+            card->hasHeightForWidth() ? card->heightForWidth(w) : card->sizeHint().height();
+        if (_heights.value(task.id, _estimatedHeight()) != h) {
+            _heights.insert(task.id, h);
+            heightsChanged = true;
+        }
+        card->setGeometry(x, _tops.at(row), w, h);
+        card->show();
+    }
+    if (heightsChanged) {
+        // Rows below moved: place the cards again with the measured heights.
+        _updateHeight();
+        for (int row = firstRow; row < lastRow; ++row) {
+            TaskCard *card = _live.value(_rows.at(row).id);
+            card->setGeometry(x, _tops.at(row), w, _heightOf(row));
+        }
+    }
+    _inLayout = false;
+    update();
+}
+
+void Timeline::_scheduleLayout()
+{
+    if (_layoutQueued)
+        return;
+    _layoutQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (_layoutQueued)
+            _layoutRows();
+    });
+}
+
+void Timeline::_attachToScrollArea()
+{
+    if (_scrollArea)
+        return;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            _scrollArea = area;
+            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                    &Timeline::_scheduleLayout);
+            area->viewport()->installEventFilter(this);
+            break;
+        }
+    }
+}
+
+void Timeline::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    _attachToScrollArea();
+    _scheduleLayout();
+}
+
+void Timeline::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != width()) {
+        // Card heights depend on the width.
+        _estimate = 0;
+        _heights.clear();
+        _scheduleLayout();
+    }
+}
+
+bool Timeline::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && qobject_cast<TaskCard *>(watched)) {
+        // A card unfolds or folds: its row takes its new height.
+        _scheduleLayout();
+    } else if (_scrollArea && watched == _scrollArea->viewport() &&
+               event->type() == QEvent::Resize) {
+        _scheduleLayout();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Timeline::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        _scheduleLayout();
+    QWidget::changeEvent(event);
+}
+
+void Timeline::paintEvent(QPaintEvent *event)
+{
+    if (_rows.isEmpty())
+        return;
+    QPainter p(this);
+    p.setFont(_theme.font(_style.timeSize, _style.timeWeight));
+    p.setPen(_style.timeColor);
+    const QRect dirty = event->rect();
+    const int folded = _estimatedHeight();
+    const auto first = std::upper_bound(_tops.cbegin(), _tops.cend(), dirty.top());
+    for (int row = std::max<int>(0, int(first - _tops.cbegin()) - 1); row < _rows.size(); ++row) {
+        if (_tops.at(row) > dirty.bottom())
+            break;
+        const QString label = timeLabel(_rows.at(row));
+        if (label.isEmpty())
+            continue;
+        // Level with the folded card's middle, also while the card is unfolded.
+        p.drawText(QRect(_style.sideMargin, _tops.at(row), _style.timeColumn, folded),
+                   Qt::AlignRight | Qt::AlignVCenter, label);
+    }
+}
+
+} // namespace karvo
