@@ -481,12 +481,15 @@ private Q_SLOTS:
             for (bool russian : {false, true}) {
                 for (int width : {400, 1100}) {
                     theme.setDark(dark);
+                    // As the app does: Qt's own parts (scroll bars) follow the theme.
+                    QApplication::setPalette(paletteFor(theme.colors()));
                     AddTaskSheet *sheet =
                         open(std::nullopt, width, width > 600 ? 900 : 860, russian);
                     QVERIFY(sheet);
                     const QString base = QStringLiteral("add_task_%1_%2_%3")
                                              .arg(dark ? "dark" : "light", russian ? "ru" : "en")
                                              .arg(width);
+                    QTest::qWait(100);
                     QVERIFY(window->grab().save(screenshotPath(base + QStringLiteral(u"_empty"))));
                     for (const char *step :
                          {"title:Prepare the quarterly report", "desc:Numbers from finance",

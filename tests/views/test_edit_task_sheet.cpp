@@ -402,6 +402,8 @@ private Q_SLOTS:
             for (bool russian : {false, true}) {
                 for (int width : {400, 1100}) {
                     theme.setDark(dark);
+                    // As the app does: Qt's own parts (scroll bars) follow the theme.
+                    QApplication::setPalette(paletteFor(theme.colors()));
                     EditTaskSheet *sheet =
                         open(task({{"is_recurring", true}, {"recurrence_rule", "monthly"}}),
                              categories(), width, width > 600 ? 900 : 860, russian);

@@ -134,6 +134,8 @@ void TaskForm::_createBody(QVBoxLayout *outer)
     column->addStretch(1);
 
     _scroll->setWidget(_body);
+    // QScrollArea fills the widget it takes; the sheet's own surface shows through instead.
+    _body->setAutoFillBackground(false);
     outer->addWidget(_scroll, 1);
     // A part that opens or closes changes the height the modal should give the sheet.
     _body->installEventFilter(this);
@@ -186,9 +188,10 @@ void TaskForm::_createTextFields(QVBoxLayout *column)
     column->addSpacing(kStyle.labelGap);
     auto *descriptionPanel = new SheetPanel(kStyle.inputRadius, _theme, _body);
     auto *descriptionRow = new QHBoxLayout(descriptionPanel);
-    // The text document keeps a margin of its own (4 px).
-    descriptionRow->setContentsMargins(kStyle.inputPadding - 4, kStyle.descriptionPaddingV - 4,
-                                       kStyle.inputPadding - 4, kStyle.descriptionPaddingV - 4);
+    // The text document keeps a margin of its own (4 px), a line edit one of 2 px: the two
+    // texts start at the same place.
+    descriptionRow->setContentsMargins(kStyle.inputPadding - 2, kStyle.descriptionPaddingV - 4,
+                                       kStyle.inputPadding - 2, kStyle.descriptionPaddingV - 4);
     _descriptionInput = new DescriptionEdit(kStyle.inputTextSize, kStyle.inputHintSize,
                                             kStyle.descriptionMinLines, _theme, descriptionPanel);
     _descriptionInput->setObjectName(QStringLiteral("descriptionInput"));
