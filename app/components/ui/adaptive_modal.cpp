@@ -2,10 +2,16 @@
 
 #include "theme/theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace karvo {
 
@@ -40,6 +46,51 @@ private:
     bool _bottomSheet;
 };
 
+// The panel as assistive technology sees it: a modal dialog named by the modal's options.
+class ModalPanelAccessible : public QAccessibleWidget {
+public:
+    explicit ModalPanelAccessible(QWidget *panel) : QAccessibleWidget(panel, QAccessible::Dialog) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.modal = true;
+        return s;
+    }
+};
+
+QAccessibleInterface *modalPanelAccessible(const QString &, QObject *object)
+{
+    // ModalPanel has no meta-object of its own, so match the object rather than the class name.
+    if (auto *panel = dynamic_cast<ModalPanel *>(object))
+        return new ModalPanelAccessible(panel);
+    return nullptr;
+}
+
+// The open modals in the order they opened; the last one of a window holds its focus.
+QList<QPointer<AdaptiveModal>> &openModals()
+{
+    static QList<QPointer<AdaptiveModal>> modals;
+    return modals;
+}
+
+AdaptiveModal *topmostModal(const QWidget *window)
+{
+    QList<QPointer<AdaptiveModal>> &modals = openModals();
+    modals.removeAll(QPointer<AdaptiveModal>());
+    for (auto it = modals.crbegin(); it != modals.crend(); ++it) {
+        AdaptiveModal *m = it->data();
+        if (!m->isFinished() && m->window() == window)
+            return m;
+    }
+    return nullptr;
+}
+
+bool isInside(const QWidget *container, const QWidget *widget)
+{
+    return widget && (widget == container || container->isAncestorOf(widget));
+}
+
 } // namespace
 
 ModalStyle ModalStyle::fromTheme(const Theme &theme)
@@ -62,20 +113,29 @@ AdaptiveModal::AdaptiveModal(QWidget *window, const Theme &theme, ModalOptions o
     : QWidget(window), _theme(theme), _options(std::move(options)),
       _style(ModalStyle::fromTheme(theme))
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(modalPanelAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
+
     _panel = new ModalPanel(this, &_style, _options.bottomSheet);
     _panelLayout = new QVBoxLayout(_panel);
     _panelLayout->setContentsMargins(0, 0, 0, 0);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(_options.accessibleName);
-    _panel->setAccessibleName(_options.accessibleName);
+    setAccessibleTitle(_options.accessibleName);
     window->installEventFilter(this);
     connect(&theme, &Theme::changed, this, &AdaptiveModal::_applyTheme);
+    connect(qApp, &QApplication::focusChanged, this, &AdaptiveModal::_keepFocusInside);
+    connect(QGuiApplication::inputMethod(), &QInputMethod::keyboardRectangleChanged, this,
+            &AdaptiveModal::_place);
     hide();
 }
 
 AdaptiveModal::~AdaptiveModal()
 {
+    openModals().removeAll(QPointer<AdaptiveModal>(this));
     // Gone with its window before anyone closed it: the awaiting side gets "no result",
     // later, from the event loop rather than from inside this destructor.
     if (!_finished && _relay)
@@ -100,15 +160,100 @@ void AdaptiveModal::setRelay(ModalRelay *relay)
     _relay = relay;
 }
 
+void AdaptiveModal::setAccessibleTitle(const QString &title)
+{
+    _options.accessibleName = title;
+    setAccessibleName(title);
+    _panel->setAccessibleName(title);
+}
+
 void AdaptiveModal::open()
 {
+    QWidget *before = window()->focusWidget();
+    _focusBefore = isInside(this, before) ? nullptr : before;
+    openModals().append(QPointer<AdaptiveModal>(this));
     _place();
     show();
     raise();
-    if (_content)
+    _focusFirst();
+    QAccessibleEvent started(_panel, QAccessible::DialogStart);
+    QAccessible::updateAccessibility(&started);
+}
+
+void AdaptiveModal::_focusFirst()
+{
+    if (_content && _content->focusProxy()) {
         _content->setFocus(Qt::PopupFocusReason);
-    if (!_content || !_content->focusWidget())
+        return;
+    }
+    const QList<QWidget *> stops = _tabStops();
+    if (!stops.isEmpty())
+        stops.first()->setFocus(Qt::PopupFocusReason);
+    else
         setFocus(Qt::PopupFocusReason);
+}
+
+QList<QWidget *> AdaptiveModal::_tabStops() const
+{
+    QList<QWidget *> stops;
+    // The focus chain is a ring over the whole window; the panel's widgets follow the panel.
+    for (QWidget *w = _panel->nextInFocusChain(); w && w != _panel; w = w->nextInFocusChain()) {
+        if (!_panel->isAncestorOf(w))
+            continue;
+        const bool tabStop = (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+        if (tabStop && !w->focusProxy() && w->isVisible() && w->isEnabled())
+            stops.append(w);
+    }
+    return stops;
+}
+
+bool AdaptiveModal::focusNextPrevChild(bool next)
+{
+    if (_finished || !isVisible())
+        return QWidget::focusNextPrevChild(next);
+    const QList<QWidget *> stops = _tabStops();
+    if (stops.isEmpty()) {
+        setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    const qsizetype n = stops.size();
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    const qsizetype target = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    stops.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool AdaptiveModal::_isTopmost() const
+{
+    return topmostModal(window()) == this;
+}
+
+void AdaptiveModal::_keepFocusInside(QWidget *old, QWidget *now)
+{
+    if (_finished || !isVisible() || !now || now->window() != window() || isInside(this, now) ||
+        !_isTopmost())
+        return;
+    // A widget under the scrim took the focus (a shortcut, a timer, code): take it back.
+    if (isInside(_panel, old) && old->isVisible() && old->isEnabled())
+        old->setFocus(Qt::PopupFocusReason);
+    else
+        _focusFirst();
+}
+
+void AdaptiveModal::_returnFocus()
+{
+    openModals().removeAll(QPointer<AdaptiveModal>(this));
+    // Only a focus that is still ours goes back: it may have moved on to another window.
+    if (!isInside(this, window()->focusWidget()))
+        return;
+    AdaptiveModal *below = topmostModal(window());
+    QWidget *back = _focusBefore.data();
+    const bool usable =
+        back && back->isVisible() && back->isEnabled() && (!below || isInside(below->_panel, back));
+    if (usable)
+        back->setFocus(Qt::PopupFocusReason);
+    else if (below)
+        below->_focusFirst();
 }
 
 void AdaptiveModal::_finish(std::any value)
@@ -121,21 +266,46 @@ void AdaptiveModal::_finish(std::any value)
         _relay->value = std::move(value);
         QMetaObject::invokeMethod(_relay.data(), &ModalRelay::finish, Qt::QueuedConnection);
     }
+    // Before hiding: a hidden focus widget would hand the focus to the next one in the chain.
+    _returnFocus();
+    QAccessibleEvent ended(_panel, QAccessible::DialogEnd);
+    QAccessible::updateAccessibility(&ended);
     hide();
     Q_EMIT finished();
 }
 
 QRect AdaptiveModal::panelGeometry(QSize window, int preferredHeight, const ModalOptions &options,
-                                   int margin)
+                                   int margin, int keyboardHeight)
 {
-    const int maxHeight = int(window.height() * options.maxHeightFactor);
-    const int height = std::clamp(preferredHeight, 0, maxHeight);
+    // The room the panel may take at all: above the keyboard for a sheet, inside the margins
+    // for a dialog.
+    const int room = options.bottomSheet ? std::max(0, window.height() - keyboardHeight)
+                                         : std::max(0, window.height() - 2 * margin);
+    int maxHeight = int(window.height() * options.maxHeightFactor);
+    if (options.maxHeight > 0)
+        maxHeight = std::min(maxHeight, options.maxHeight);
+    int height = std::clamp(preferredHeight, 0, maxHeight);
+    // The minimum wins over the factor, never over the room.
+    height = std::min(std::max(height, options.minHeight), room);
     if (options.bottomSheet) {
         const int width = std::min(window.width(), options.maxWidth);
-        return {(window.width() - width) / 2, window.height() - height, width, height};
+        return {(window.width() - width) / 2, room - height, width, height};
     }
     const int width = std::max(0, std::min(options.maxWidth, window.width() - 2 * margin));
     return {(window.width() - width) / 2, (window.height() - height) / 2, width, height};
+}
+
+int AdaptiveModal::_keyboardHeight() const
+{
+    const QInputMethod *input = QGuiApplication::inputMethod();
+    const QWidget *window = parentWidget();
+    if (!window || !input->isVisible())
+        return 0;
+    const QRectF keyboard = input->keyboardRectangle();
+    if (keyboard.isEmpty())
+        return 0;
+    // In the coordinates of the focus window, which is the one this modal covers.
+    return std::clamp(window->height() - int(keyboard.top()), 0, window->height());
 }
 
 void AdaptiveModal::_place()
@@ -152,7 +322,8 @@ void AdaptiveModal::_place()
         preferred =
             std::max({preferred, _content->minimumSizeHint().height(), _content->minimumHeight()});
     }
-    _panel->setGeometry(panelGeometry(window->size(), preferred, _options, _style.margin));
+    _panel->setGeometry(
+        panelGeometry(window->size(), preferred, _options, _style.margin, _keyboardHeight()));
 }
 
 void AdaptiveModal::_applyTheme()
