@@ -734,7 +734,8 @@ void TaskCard::_setTitleScrolling(bool scrolling)
 
 void TaskCard::_startMarqueeScroll()
 {
-    if (!isVisible() || !_marquee)
+    // Only a shown card whose title line has been laid out can measure its overflow.
+    if (!isVisible() || !_marquee || _title->width() <= 0)
         return;
     const qreal overflow = _title->overflow();
     if (overflow <= 0) {
