@@ -1,5 +1,8 @@
 #include "view_env.h"
 
+#include "components/sheets/add_task_sheet.h"
+#include "components/sheets/edit_task_sheet.h"
+#include "components/sheets/sheet_line_edit.h"
 #include "components/ui/app_button.h"
 #include "components/ui/icon.h"
 #include "fake_local_notifications.h"
@@ -329,6 +332,81 @@ private Q_SLOTS:
         const QDateTime selected = s->tasks->selectedDate();
         home->_checkDayChange();
         QCOMPARE(s->tasks->selectedDate(), selected);
+    }
+
+    void taskMapFromTheAddSheet_data()
+    {
+        QTest::addColumn<QByteArray>("result");
+        QTest::addColumn<int>("categories");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray plain =
+            R"({"title":"Call","description":null,"checklist":null,"category_index":1,)"
+            R"("date":"2025-03-14T23:40:00.000","time_from":"23:00","time_to":"00:00",)"
+            R"("is_important":false,"is_recurring":false,"recurrence_rule":null})";
+        QTest::newRow("no categories: null")
+            << plain << 0
+            << QByteArray(R"({"title":"Call","category_id":null,"due_date":"2025-03-14",)"
+                          R"("time_from":"23:00","time_to":"00:00","is_important":false})");
+        QTest::newRow("second category")
+            << plain << 2
+            << QByteArray(R"({"title":"Call","category_id":"c1","due_date":"2025-03-14",)"
+                          R"("time_from":"23:00","time_to":"00:00","is_important":false})");
+        QTest::newRow("everything")
+            << QByteArray(R"({"title":"Pay","description":"Rent","checklist":[{"text":"a",)"
+                          R"("done":true}],"category_index":0,"date":"0999-01-02T09:00:00.000",)"
+                          R"("time_from":"09:00","time_to":"10:00","is_important":true,)"
+                          R"("is_recurring":true,"recurrence_rule":"monthly"})")
+            << 1
+            << QByteArray(R"({"title":"Pay","category_id":"c0","due_date":"999-01-02",)"
+                          R"("time_from":"09:00","time_to":"10:00","is_important":true,)"
+                          R"("description":"Rent","checklist":[{"done":true,"text":"a"}],)"
+                          R"("is_recurring":true,"recurrence_rule":"monthly"})");
+    }
+    void taskMapFromTheAddSheet()
+    {
+        QFETCH(QByteArray, result);
+        QFETCH(int, categories);
+        QFETCH(QByteArray, expected);
+        // Keys in the order the text has them (the checklist's items come through Qt's
+        // sorted objects here: the map passes them on unchanged).
+        OrderedJson parsed = OrderedJson::object();
+        const QJsonObject object = QJsonDocument::fromJson(result).object();
+        for (const QString &key :
+             QStringList{"title", "description", "checklist", "category_index", "date", "time_from",
+                         "time_to", "is_important", "is_recurring", "recurrence_rule"})
+            parsed.insert(key, OrderedJson(object.value(key)));
+        QList<TaskCategory> list;
+        for (int i = 0; i < categories; ++i)
+            list.append(TaskCategory::fromJson(categoryJson(QStringLiteral("c%1").arg(i), "x")));
+        QCOMPARE(HomeScreen::_taskMapFromSheet(parsed, list).toJsonBytes(), expected);
+    }
+
+    void addButtonCreatesATaskAndClosingCreatesNothing()
+    {
+        QVERIFY(start(1200));
+        reply("POST", "/api/tasks",
+              json(taskJson("n1", "2025-03-12", {{"title", "Water the plants"}})));
+        QTRY_VERIFY(!s->env.requestsTo("GET", "/api/tasks").isEmpty());
+        QTest::qWait(50);
+        // Closed without saving: nothing is sent.
+        QVERIFY(clickVisible(home->addButton()));
+        QTRY_VERIFY(window->findChild<AddTaskSheet *>());
+        QVERIFY(clickVisible(window->findChild<AddTaskSheet *>()->closeButton()));
+        QTRY_VERIFY(!window->findChild<AddTaskSheet *>());
+        QCOMPARE(s->env.requestsTo("POST", "/api/tasks").size(), 0);
+
+        QVERIFY(clickVisible(home->addButton()));
+        QTRY_VERIFY(window->findChild<AddTaskSheet *>());
+        auto *sheet = window->findChild<AddTaskSheet *>();
+        sheet->titleInput()->setText(QStringLiteral("  Water the plants "));
+        QVERIFY(clickVisible(sheet->submitButton()));
+        QTRY_COMPARE(s->env.requestsTo("POST", "/api/tasks").size(), 1);
+        const QByteArray body = s->env.requestsTo("POST", "/api/tasks")[0].body;
+        // The clock stands at 09:00 on 12 March 2025.
+        QVERIFY2(body.startsWith(R"({"title":"Water the plants","category_id":null,)"
+                                 R"("due_date":"2025-03-12","time_from":"09:00",)"
+                                 R"("time_to":"10:00","is_important":false)"),
+                 body.constData());
     }
 
     void screenshots()
