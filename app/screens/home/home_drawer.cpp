@@ -45,9 +45,10 @@ void HomeDrawer::open(bool fromRight)
     _slide->setStartValue(_shown);
     _slide->setEndValue(1.0);
     _slide->start();
-    // The first section item takes the focus, so the keyboard can go on from there.
+    // The first section item takes the focus, so the keyboard can go on from there (its
+    // ring shows once the keyboard moves).
     if (SideMenuItem *first = _menu->item(Section::tasks))
-        first->setFocus(Qt::TabFocusReason);
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void HomeDrawer::close()
