@@ -200,7 +200,6 @@ private:
     ChecklistEditor *_checklist = nullptr;
     QLabel *_categoryCaption = nullptr;
     FlowLayout *_categoryFlow = nullptr;
-    QWidget *_categoryBox = nullptr;
     QList<CategoryChip *> _categoryChips;
     QLabel *_dateCaption = nullptr;
     PickerButton *_dateButton = nullptr;

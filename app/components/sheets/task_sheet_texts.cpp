@@ -96,19 +96,6 @@ TaskSheetTexts russian()
 
 } // namespace
 
-QString TaskSheetTexts::ruleLabel(const QString &rule) const
-{
-    if (rule == u"daily")
-        return daily;
-    if (rule == u"weekly")
-        return weekly;
-    if (rule == u"monthly")
-        return monthly;
-    if (rule == u"yearly")
-        return yearly;
-    return rule;
-}
-
 const TaskSheetTexts &TaskSheetTexts::of(UiLanguage language)
 {
     static const TaskSheetTexts en = english();

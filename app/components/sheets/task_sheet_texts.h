@@ -58,8 +58,6 @@ struct TaskSheetTexts {
     QString deleteTask;
 
     QString taskNumber(int number) const { return taskNumberPrefix + QString::number(number); }
-    // The label of a recurrence rule key ("daily" …); the key itself for any other.
-    QString ruleLabel(const QString &rule) const;
 
     static const TaskSheetTexts &of(UiLanguage language);
 };
