@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -346,10 +347,31 @@ QMap<QDate, DayTaskCount> DateStrip::dayCounts(const QList<Task> &tasks, const Q
 {
     QMap<QDate, DayTaskCount> counts;
     const QDate sunday = monday.addDays(kDaysInWeek - 1);
+    // The local date of a UTC (or offset) instant costs a time-zone lookup: it is looked up
+    // once per instant, and not at all for a plain task days away from the week. Such an
+    // instant's own date is within two days of its local date (offsets span −12 h … +14 h).
+    constexpr int kOffsetDays = 2;
+    QHash<qint64, QDate> localDates;
+    const auto localDayOf = [&localDates](const QDateTime &value) {
+        if (value.timeSpec() == Qt::LocalTime)
+            return value.date();
+        const qint64 instant = value.toMSecsSinceEpoch();
+        auto found = localDates.constFind(instant);
+        if (found == localDates.constEnd())
+            found = localDates.insert(instant, localDate(value));
+        return *found;
+    };
     for (const Task &task : tasks) {
         if (!task.dueDate || task.deletedAt)
             continue;
-        const QDate due = localDate(*task.dueDate);
+        const QDateTime &dueAt = *task.dueDate;
+        if (dueAt.timeSpec() != Qt::LocalTime) {
+            const QDate own = dueAt.date();
+            if (own > sunday.addDays(kOffsetDays) ||
+                (!task.isRecurring && own < monday.addDays(-kOffsetDays)))
+                continue;
+        }
+        const QDate due = localDayOf(dueAt);
         if (!due.isValid() || due > sunday)
             continue;
         if (!task.isRecurring) {

@@ -19,6 +19,8 @@ namespace {
 
 void setTextColor(QLabel *label, const QColor &color)
 {
+    // Inside a button a label would take the button's text role.
+    label->setForegroundRole(QPalette::WindowText);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);

@@ -266,6 +266,14 @@ private Q_SLOTS:
         QTest::newRow("a UTC due date counts on its local day")
             << QList<Task>{taskDue(QDateTime(QDate(2025, 1, 7), QTime(22, 30), Qt::UTC))} << monday
             << QStringLiteral("2025-01-08=1");
+        QTest::newRow("a UTC Sunday evening is the local Monday")
+            << QList<Task>{taskDue(QDateTime(QDate(2025, 1, 5), QTime(21, 30), Qt::UTC)),
+                           taskDue(QDateTime(QDate(2025, 1, 12), QTime(21, 30), Qt::UTC))}
+            << monday << QStringLiteral("2025-01-06=1");
+        QTest::newRow("a weekly UTC series keeps its local weekday")
+            << QList<Task>{taskDue(QDateTime(QDate(2024, 12, 17), QTime(22, 0), Qt::UTC),
+                                   QStringLiteral("weekly"))}
+            << monday << QStringLiteral("2025-01-08=1r");
     }
     void countsTheWeek()
     {

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -237,6 +238,21 @@ private Q_SLOTS:
         }
         if (date.isEmpty() && time.isEmpty())
             QVERIFY(item->accessibleDescription().isEmpty());
+    }
+
+    void informationRowIsMutedInBothThemes()
+    {
+        carousel->setTasks({important(1, QStringLiteral("A"), QDate(2025, 5, 1), ClockTime{9, 5})});
+        CarouselItem *item = carousel->shownItems().first();
+        for (const bool dark : {false, true}) {
+            theme->setDark(dark);
+            const QColor muted = ImportantCarouselStyle::fromTheme(*theme).muted;
+            QCOMPARE(muted, dark ? QColor(0x8E, 0x9A, 0xA0) : QColor(0x7D, 0x8B, 0x92));
+            const QList<QLabel *> labels = item->findChildren<QLabel *>();
+            QCOMPARE(labels.size(), 2);
+            for (const QLabel *label : labels)
+                QCOMPARE(label->palette().color(label->foregroundRole()), muted);
+        }
     }
 
     void emptyInformationRowKeepsItsHeight()
