@@ -17,12 +17,6 @@ namespace karvo {
 
 namespace {
 
-QLocale localeOf(UiLanguage language)
-{
-    return language == UiLanguage::russian ? QLocale(QLocale::Russian, QLocale::Russia)
-                                           : QLocale(QLocale::English, QLocale::UnitedStates);
-}
-
 QString capitalized(QString text)
 {
     if (!text.isEmpty())
