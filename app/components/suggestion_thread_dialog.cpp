@@ -211,6 +211,8 @@ void SuggestionThreadDialog::_buildBody(QVBoxLayout *column)
     };
     _listScroll = makeList(_listColumn);
     _listScroll->setObjectName(QStringLiteral("suggestionList"));
+    // The cards take the focus themselves, and the area scrolls to the focused one.
+    _listScroll->setFocusPolicy(Qt::NoFocus);
     _listColumn->layout()->setSpacing(_style.cardSpacing);
     _scrollController = makeList(_chatColumn);
     _scrollController->setObjectName(QStringLiteral("replyList"));
@@ -288,9 +290,17 @@ void SuggestionThreadDialog::_buildChat()
     auto *layout = static_cast<QVBoxLayout *>(_chatColumn->layout());
     for (const SuggestionReply &reply : std::as_const(_replies)) {
         const bool own = reply.isAdmin == _asAdmin;
-        auto *bubble =
-            new ReplyBubble(reply.text, _formatTime(reply.createdAt), own, _theme, _chatColumn);
-        layout->addWidget(bubble, 0, own ? Qt::AlignRight : Qt::AlignLeft);
+        // A row per reply: the free space beside the bubble lets it wrap at its own width.
+        auto *row = new QWidget(_chatColumn);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        auto *bubble = new ReplyBubble(reply.text, _formatTime(reply.createdAt), own, _theme, row);
+        if (own)
+            rowLayout->addStretch(1);
+        rowLayout->addWidget(bubble);
+        if (!own)
+            rowLayout->addStretch(1);
+        layout->addWidget(row);
     }
     layout->addStretch(1);
 }
@@ -312,6 +322,8 @@ void SuggestionThreadDialog::_setTexts()
     _replyController->setHint(texts.replyHint);
     // With no label, the field is named by its hint.
     _replyController->setLabel(QString());
+    // The reply list takes the focus, so that the keyboard scrolls it.
+    _scrollController->setAccessibleName(texts.replies);
     _emptyLabel->setText(texts.noReplies);
     _title->setFullText(_selected ? _selected->title : texts.replies);
 }
@@ -409,9 +421,11 @@ QList<SuggestionCard *> SuggestionThreadDialog::cards() const
 QList<ReplyBubble *> SuggestionThreadDialog::bubbles() const
 {
     QList<ReplyBubble *> found;
-    for (ReplyBubble *bubble :
-         _chatColumn->findChildren<ReplyBubble *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!bubble->isHidden())
+    for (QWidget *row :
+         _chatColumn->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (row->isHidden())
+            continue;
+        if (auto *bubble = row->findChild<ReplyBubble *>(QString(), Qt::FindDirectChildrenOnly))
             found.append(bubble);
     }
     return found;

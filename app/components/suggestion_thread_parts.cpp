@@ -293,6 +293,17 @@ void ReplyBubble::_applyTheme()
     update();
 }
 
+QSize ReplyBubble::sizeHint() const
+{
+    const QFontMetrics text(_text->font());
+    int natural = QFontMetrics(_time->font()).horizontalAdvance(_time->text());
+    for (const QString &line : _text->text().split(QLatin1Char('\n')))
+        natural = std::max(natural, text.horizontalAdvance(line));
+    // A pixel to spare: a line that fits exactly must not wrap.
+    const int width = std::min(maximumWidth(), natural + 1 + 2 * _style.bubblePaddingH);
+    return {width, heightForWidth(width)};
+}
+
 void ReplyBubble::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -140,6 +140,9 @@ public:
     QLabel *textLabel() const { return _text; }
     QLabel *timeLabel() const { return _time; }
 
+    // As wide as the longest line of the text needs, up to the bubble's maximum width.
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -66,6 +66,8 @@ class TestSuggestionThreadDialog : public QObject {
     std::unique_ptr<ProviderEnv> env;
     std::unique_ptr<Theme> theme;
     std::unique_ptr<QWidget> window;
+    // Set when the dialog opened through its show function has closed.
+    bool closed = false;
 
     SuggestionThreadDialog *open(std::optional<Suggestion> s, bool asAdmin, bool unreadMode)
     {
@@ -100,6 +102,7 @@ class TestSuggestionThreadDialog : public QObject {
 private Q_SLOTS:
     void init()
     {
+        closed = false;
         env = std::make_unique<ProviderEnv>();
         QVERIFY(env->start());
         theme = std::make_unique<Theme>(false, 1.0);
@@ -346,6 +349,52 @@ private Q_SLOTS:
         QCOMPARE(env->requestsTo("POST", "/api/suggestions/s1/replies").size(), 1);
     }
 
+    void textTypedWhileSendingStays()
+    {
+        scriptThread();
+        FakeResponse held = FakeResponse::json(201, "{}");
+        held.action = FakeResponse::Action::Hold;
+        env->server.on("POST", "/api/suggestions/s1/replies", held);
+        SuggestionThreadDialog *dialog =
+            open(suggestion(QStringLiteral("s1"), QStringLiteral("Idea")), true, false);
+        QTRY_VERIFY(!dialog->isLoading());
+        QLineEdit *edit = dialog->replyInput()->lineEdit();
+        edit->setText(QStringLiteral("First"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE(env->server.heldCount(), 1);
+        edit->setText(QStringLiteral("Second thought"));
+        env->server.releaseHeld();
+        QTRY_VERIFY(!dialog->isSending());
+        QCOMPARE(edit->text(), QStringLiteral("Second thought"));
+    }
+
+    void longRepliesWrapInsideTheirBubble()
+    {
+        const QString longText = QStringLiteral("A rather long answer that cannot fit on one line ")
+                                     .repeated(3)
+                                     .trimmed();
+        env->reply(
+            "GET", "/api/suggestions/s1/replies",
+            array({replyJson("r1", longText, true, true), replyJson("r2", "Ok", false, true)}));
+        SuggestionThreadDialog *dialog =
+            open(suggestion(QStringLiteral("s1"), QStringLiteral("Idea")), true, false);
+        QTRY_VERIFY(!dialog->isLoading());
+        QTRY_VERIFY(dialog->bubbles().size() == 2 && dialog->bubbles()[0]->isVisible());
+        ReplyBubble *wide = dialog->bubbles()[0];
+        ReplyBubble *narrow = dialog->bubbles()[1];
+        QCOMPARE(wide->width(), 320);
+        QVERIFY(narrow->width() < 120);
+        // The whole text shows: the label is as tall as its wrapped lines need.
+        QLabel *label = wide->textLabel();
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        QVERIFY(label->height() > 2 * label->fontMetrics().height());
+        // Own replies stand at the right edge, the other side's at the left.
+        QWidget *viewport = dialog->chatArea()->viewport();
+        const int padding = SuggestionThreadStyle().bodyPadding;
+        QCOMPARE(wide->mapTo(viewport, QPoint(wide->width(), 0)).x(), viewport->width() - padding);
+        QCOMPARE(narrow->mapTo(viewport, QPoint(0, 0)).x(), padding);
+    }
+
     void aFailedSendIsShownAndKeepsTheText()
     {
         scriptThread();
@@ -509,6 +558,7 @@ private Q_SLOTS:
         scriptThread("s1");
         SuggestionThreadDialog *dialog = open(std::nullopt, false, true);
         window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QTRY_VERIFY(!dialog->isLoading());
         QVERIFY(clickVisible(dialog->cards()[0]));
         QTRY_VERIFY(!dialog->isLoading());
@@ -542,11 +592,10 @@ private Q_SLOTS:
     void showAdminThreadCompletesWhenClosed()
     {
         scriptThread();
-        bool closed = false;
         QCoro::connect(SuggestionThreadDialog::showAdminThread(
                            window.get(), *env->api, *theme,
                            suggestion(QStringLiteral("s1"), QStringLiteral("Idea"))),
-                       this, [&closed] { closed = true; });
+                       this, [this] { closed = true; });
         auto *dialog = window->findChild<SuggestionThreadDialog *>();
         QVERIFY(dialog);
         QTRY_VERIFY(!dialog->isLoading());
@@ -597,9 +646,8 @@ private Q_SLOTS:
                           replyJson("r2", "Great, thanks!", false, true, "2025-03-05T10:30:00Z"),
                           replyJson("r3", "It is out now — please try it.", true, true,
                                     "2025-03-12T18:45:00Z")}));
-        bool closed = false;
         QCoro::connect(SuggestionThreadDialog::showUserReplies(window.get(), *env->api, *theme),
-                       this, [&closed] { closed = true; });
+                       this, [this] { closed = true; });
         auto *dialog = window->findChild<SuggestionThreadDialog *>();
         QVERIFY(dialog);
         QTRY_VERIFY(!dialog->isLoading());
@@ -609,6 +657,22 @@ private Q_SLOTS:
         dialog->replyInput()->setText(QStringLiteral("Works"));
         QTest::qWait(300);
         window->grab().save(dir + QStringLiteral("/suggestion_thread_chat_%1.png").arg(name));
+        QVERIFY(clickVisible(dialog->closeButton()));
+        QTRY_VERIFY(closed);
+
+        // An empty thread in a narrow window.
+        closed = false;
+        window->resize(380, 640);
+        env->reply("GET", "/api/suggestions/s2/replies", "[]");
+        QCoro::connect(SuggestionThreadDialog::showAdminThread(
+                           window.get(), *env->api, *theme,
+                           suggestion(QStringLiteral("s2"), QStringLiteral("Export to CSV"))),
+                       this, [this] { closed = true; });
+        dialog = window->findChild<SuggestionThreadDialog *>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog->isLoading());
+        QTest::qWait(50);
+        window->grab().save(dir + QStringLiteral("/suggestion_thread_empty_%1.png").arg(name));
         QVERIFY(clickVisible(dialog->closeButton()));
         QTRY_VERIFY(closed);
     }
