@@ -67,6 +67,11 @@ SuggestionThreadStyle SuggestionThreadStyle::fromTheme(const Theme &theme)
     // A container a step above the dialog's surface, so that the cards and the other side's
     // replies stand out in both themes.
     s.card = c.role(m3::ColorRole::surfaceContainerHigh);
+    // A press tints the card towards the text colour, as the kit's buttons do.
+    s.cardPressed =
+        QColor::fromRgbF(s.card.redF() + (c.text.redF() - s.card.redF()) * s.pressedTint,
+                         s.card.greenF() + (c.text.greenF() - s.card.greenF()) * s.pressedTint,
+                         s.card.blueF() + (c.text.blueF() - s.card.blueF()) * s.pressedTint);
     s.ownBubble = c.accent;
     s.ownBubble.setAlphaF(s.ownTint);
     s.divider = c.divider;
@@ -224,9 +229,7 @@ void SuggestionCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF outer = rect();
     const qreal inset = _focus->inset();
-    QColor fill = _style.card;
-    if (isDown())
-        fill = fill.darker(106);
+    const QColor fill = isDown() ? _style.cardPressed : _style.card;
     QPainterPath shape;
     shape.addRoundedRect(outer.adjusted(inset, inset, -inset, -inset), _style.cardRadius,
                          _style.cardRadius);

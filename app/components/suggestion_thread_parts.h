@@ -58,11 +58,13 @@ struct SuggestionThreadStyle {
     double timeSize = 10;
     double emptySize = 14;
     double ownTint = 0.12; // of the accent colour, under the viewer's own replies
+    double pressedTint = 0.08;
 
     QColor text;
     QColor secondary;
     QColor accent;
     QColor card; // the other side's replies and the suggestion cards
+    QColor cardPressed;
     QColor ownBubble;
     QColor divider;
 
