@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -386,11 +385,6 @@ void SuggestionThreadDialog::changeEvent(QEvent *event)
     if (event->type() == QEvent::LocaleChange)
         _setTexts();
     QWidget::changeEvent(event);
-}
-
-void SuggestionThreadDialog::paintEvent(QPaintEvent *)
-{
-    // The modal's panel paints the surface; nothing of its own.
 }
 
 QSize SuggestionThreadDialog::sizeHint() const
