@@ -1,5 +1,7 @@
 #include "screens/home/day_view.h"
 
+#include "components/date_strip.h"
+#include "components/important_carousel.h"
 #include "components/timeline.h"
 #include "components/ui/icon.h"
 #include "components/ui/progress_ring.h"
@@ -44,6 +46,17 @@ void DayView::_build()
     _column = new QVBoxLayout(content);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(0);
+
+    _strip = new DateStrip(_theme, _clock, content);
+    connect(_strip, &DateStrip::daySelected, this, &DayView::dateSelected);
+    _column->addWidget(_strip);
+    _column->addSpacing(kSectionGap);
+    _carousel = new ImportantCarousel(_theme, content);
+    connect(_carousel, &ImportantCarousel::openRequested, this, &DayView::editRequested);
+    _column->addWidget(_carousel);
+    _carouselGap = new QWidget(content);
+    _carouselGap->setFixedHeight(kSectionGap);
+    _column->addWidget(_carouselGap);
 
     _spinnerBox = new QWidget(content);
     auto *spinnerRow = new QVBoxLayout(_spinnerBox);
@@ -117,6 +130,12 @@ void DayView::setData(DayViewData data)
 
 void DayView::_applyData()
 {
+    _strip->setSelectedDate(_data.selectedDate);
+    _strip->setTasks(_data.allTasks);
+    _carousel->setCategories(_data.categoriesById);
+    _carousel->setVisibleCount(_data.compact ? 1 : 2);
+    _carousel->setTasks(_data.importantTasks);
+    _carouselGap->setVisible(!_data.importantTasks.isEmpty());
     _body = _data.isLoading ? Body::spinner : _data.tasks.isEmpty() ? Body::empty : Body::timeline;
     _spinnerBox->setVisible(_body == Body::spinner);
     _timeline->setVisible(_body == Body::timeline);

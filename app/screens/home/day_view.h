@@ -15,7 +15,9 @@ class QVBoxLayout;
 namespace karvo {
 
 class Clock;
+class DateStrip;
 class Icon;
+class ImportantCarousel;
 class ProgressRing;
 class ScrollArea;
 class Theme;
@@ -54,6 +56,8 @@ public:
     QLabel *emptyTitle() const { return _emptyTitle; }
     ScrollArea *scrollArea() const { return _scroll; }
     Timeline *timeline() const { return _timeline; }
+    DateStrip *dateStrip() const { return _strip; }
+    ImportantCarousel *carousel() const { return _carousel; }
 
 Q_SIGNALS:
     void dateSelected(const QDateTime &day);
@@ -75,6 +79,9 @@ private:
     Body _body = Body::empty;
     ScrollArea *_scroll = nullptr;
     QVBoxLayout *_column = nullptr;
+    DateStrip *_strip = nullptr;
+    ImportantCarousel *_carousel = nullptr;
+    QWidget *_carouselGap = nullptr;
     QWidget *_spinnerBox = nullptr;
     ProgressRing *_spinner = nullptr;
     Timeline *_timeline = nullptr;

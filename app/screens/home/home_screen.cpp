@@ -3,6 +3,7 @@
 #include "components/sheets/add_note_sheet.h"
 #include "components/sheets/add_task_sheet.h"
 #include "components/sheets/edit_task_sheet.h"
+#include "components/suggestion_thread_dialog.h"
 #include "components/ui/badge.h"
 #include "components/ui/snackbar.h"
 #include "models/user.h"
@@ -624,10 +625,12 @@ QCoro::Task<void> HomeScreen::_markSuggestionsRead()
 
 QCoro::Task<void> HomeScreen::_openUnreadReplies()
 {
-    // The replies dialog arrives with the suggestion thread view.
+    QPointer<HomeScreen> self(this);
+    co_await SuggestionThreadDialog::showUserReplies(this, _env.context.api, _env.theme);
+    if (!self)
+        co_return;
     _unreadReplies = false;
     _scheduleRebuild();
-    co_return;
 }
 
 QCoro::Task<void> HomeScreen::_showFeedbackDialog()

@@ -1,5 +1,6 @@
 #include "screens/home/profile_footer.h"
 
+#include "components/rorschach_avatar.h"
 #include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"
 #include "theme/theme.h"
@@ -43,7 +44,18 @@ void ProfileFooter::setUser(const QString &name, const QString &subtitle,
 {
     _name = name;
     _subtitle = subtitle;
-    _avatarSeed = std::move(avatarSeed);
+    if (avatarSeed != _avatarSeed) {
+        _avatarSeed = std::move(avatarSeed);
+        delete _avatar;
+        _avatar = nullptr;
+        if (_avatarSeed) {
+            // The generated figure of the account; without a seed the neutral circle stays.
+            _avatar = new RorschachAvatar(*_avatarSeed, _style.avatarSize, _theme, this);
+            _avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+            _avatar->move(_style.padding, (height() - _style.avatarSize) / 2);
+            _avatar->show();
+        }
+    }
     setAccessibleName(name);
     setAccessibleDescription(subtitle);
     update();
@@ -52,6 +64,13 @@ void ProfileFooter::setUser(const QString &name, const QString &subtitle,
 QSize ProfileFooter::sizeHint() const
 {
     return {200, _style.avatarSize + 2 * _style.padding};
+}
+
+void ProfileFooter::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    if (_avatar)
+        _avatar->move(_style.padding, (height() - _style.avatarSize) / 2);
 }
 
 void ProfileFooter::paintEvent(QPaintEvent *)
@@ -71,9 +90,12 @@ void ProfileFooter::paintEvent(QPaintEvent *)
 
     const int top = (height() - _style.avatarSize) / 2;
     const QRectF avatar(_style.padding, top, _style.avatarSize, _style.avatarSize);
-    p.setBrush(_style.avatarFill);
-    p.drawEllipse(avatar);
-    MaterialIcons::paint(p, avatar, QStringLiteral("person"), _style.grey, _style.avatarIconSize);
+    if (!_avatar) {
+        p.setBrush(_style.avatarFill);
+        p.drawEllipse(avatar);
+        MaterialIcons::paint(p, avatar, QStringLiteral("person"), _style.grey,
+                             _style.avatarIconSize);
+    }
 
     const int chevronX = width() - _style.padding - _style.chevronSize;
     MaterialIcons::paint(p, QRectF(chevronX, 0, _style.chevronSize, height()),

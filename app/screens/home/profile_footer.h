@@ -42,8 +42,12 @@ public:
 
     QSize sizeHint() const override;
 
+    // The generated avatar, when the user has a seed.
+    QWidget *avatar() const { return _avatar; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void _applyTheme();
