@@ -1,5 +1,6 @@
 #include "view_env.h"
 
+#include "components/sheets/add_note_sheet.h"
 #include "components/sheets/add_task_sheet.h"
 #include "components/sheets/edit_task_sheet.h"
 #include "components/sheets/sheet_line_edit.h"
@@ -407,6 +408,26 @@ private Q_SLOTS:
                                  R"("due_date":"2025-03-12","time_from":"09:00",)"
                                  R"("time_to":"10:00","is_important":false)"),
                  body.constData());
+    }
+
+    void keyboardShortcuts()
+    {
+        QVERIFY(start(800));
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        home->header()->feedbackButton()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(home->navigation().bottomIndex, int(HomeNavigation::searchItem));
+        // On the notes item Ctrl+N adds a note; elsewhere a task.
+        home->tapBottom(HomeNavigation::notesItem);
+        home->header()->feedbackButton()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(window->findChild<AddNoteSheet *>());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!window->findChild<AddNoteSheet *>());
+        home->tapBottom(HomeNavigation::tasksItem);
+        home->header()->feedbackButton()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(window->findChild<AddTaskSheet *>());
     }
 
     void screenshots()

@@ -31,7 +31,9 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QPainter>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -123,6 +125,20 @@ void HomeScreen::_buildFrame()
     connect(_dayView, &DayView::toggleRequested, this,
             [this](const Task &task) { fireAndForget(_toggleComplete(task)); });
     connect(&theme, &Theme::changed, this, qOverload<>(&QWidget::update));
+
+    // Ctrl+N adds what the add button adds here (a note among the notes, else a task), even
+    // where the button is hidden; Ctrl+F opens search.
+    auto *add = new QShortcut(QKeySequence::New, this);
+    add->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(add, &QShortcut::activated, this, &HomeScreen::_onFabPressed);
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        if (_layout == DeviceType::expanded)
+            chooseSection(Section::search);
+        else
+            tapBottom(HomeNavigation::searchItem);
+    });
 }
 
 void HomeScreen::_connectState()
