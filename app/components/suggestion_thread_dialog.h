@@ -49,7 +49,7 @@ public:
     static QCoro::Task<void> showAdminThread(QWidget *context, ApiService &api, const Theme &theme,
                                              Suggestion suggestion);
 
-    // "dd.MM HH:mm" of the value as it was read, in its own time spec (no zone conversion).
+    // "dd.MM HH:mm" of the value as it was read, as the value holds it (no zone conversion).
     static QString _formatTime(const QDateTime &dateTime);
 
     bool asAdmin() const { return _asAdmin; }

@@ -32,7 +32,7 @@ public:
     // Throws when the portal is missing, lacks the interface, or the user declines.
     QCoro::Task<void> registerHotKey(HotKey hotKey, std::function<void()> onKeyDown) override;
 
-    // The trigger in the notation of the XDG shortcuts specification ("ALT+space").
+    // The trigger in the desktop portal's notation ("ALT+space": modifiers, then the key name).
     static QString triggerText(const HotKey &hotKey);
     QString sessionHandle() const { return _session; }
 
