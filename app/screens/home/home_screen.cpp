@@ -246,17 +246,21 @@ void HomeScreen::_applyLayout()
 {
     _layout = deviceTypeForWidth(width());
     const bool expanded = _layout == DeviceType::expanded;
-    // Expanded: menu, divider, content (mirrored with the menu on the right).
-    while (_row->count() > 0)
-        delete _row->takeAt(0);
-    if (expanded && _menuOnRight) {
-        _row->addWidget(_content, 1);
-        _row->addWidget(_divider);
-        _row->addWidget(_sideMenu);
-    } else {
-        _row->addWidget(_sideMenu);
-        _row->addWidget(_divider);
-        _row->addWidget(_content, 1);
+    // Expanded: menu, divider, content (mirrored with the menu on the right). The row is
+    // rearranged only when that order changes, not on every change of the task state.
+    const bool contentFirst = expanded && _menuOnRight;
+    if (_row->count() == 0 || contentFirst != (_row->itemAt(0)->widget() == _content)) {
+        while (_row->count() > 0)
+            delete _row->takeAt(0);
+        if (contentFirst) {
+            _row->addWidget(_content, 1);
+            _row->addWidget(_divider);
+            _row->addWidget(_sideMenu);
+        } else {
+            _row->addWidget(_sideMenu);
+            _row->addWidget(_divider);
+            _row->addWidget(_content, 1);
+        }
     }
     _sideMenu->setVisible(expanded);
     _divider->setVisible(expanded);
