@@ -6,12 +6,16 @@
 #include "theme/theme.h"
 #include "utils/category_utils.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleHints>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace karvo {
 
@@ -82,59 +86,10 @@ CarouselArrowButton::CarouselArrowButton(const QString &iconName, const Theme &t
     });
 }
 
-// --- CarouselTitle ---
-
-CarouselTitle::CarouselTitle(QWidget *parent) : QWidget(parent)
-{
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-void CarouselTitle::setText(const QString &text)
-{
-    if (text == _text)
-        return;
-    _text = text;
-    updateGeometry();
-    update();
-}
-
-void CarouselTitle::setLook(const QFont &font, const QColor &color)
-{
-    setFont(font);
-    _color = color;
-    updateGeometry();
-    update();
-}
-
-QString CarouselTitle::shownText() const
-{
-    return fontMetrics().elidedText(_text, Qt::ElideRight, width());
-}
-
-QSize CarouselTitle::sizeHint() const
-{
-    const QFontMetrics fm = fontMetrics();
-    return {fm.horizontalAdvance(_text) + 1, fm.height()};
-}
-
-QSize CarouselTitle::minimumSizeHint() const
-{
-    const QFontMetrics fm = fontMetrics();
-    return {fm.horizontalAdvance(QStringLiteral("…")), fm.height()};
-}
-
-void CarouselTitle::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setPen(_color);
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
-}
-
 // --- CarouselItem ---
 
-CarouselItem::CarouselItem(const Theme &theme, QWidget *parent)
-    : QAbstractButton(parent), _theme(theme), _focus(new KeyboardFocus(this, theme))
+CarouselItem::CarouselItem(const Theme &theme, Clock &clock, QWidget *parent)
+    : QAbstractButton(parent), _theme(theme), _focus(new KeyboardFocus(this, theme)), _clock(clock)
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -142,8 +97,11 @@ CarouselItem::CarouselItem(const Theme &theme, QWidget *parent)
 
     _badgeRoom = new QWidget(this);
     _badgeRoom->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _title = new CarouselTitle(this);
+    _title = new MarqueeLine(this);
+    _title->setObjectName(QStringLiteral("title"));
     _title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _marquee = new TitleMarquee(clock, _title, this);
+    connect(_marquee, &TitleMarquee::lineChanged, this, [this] { updateGeometry(); });
 
     _info = new QWidget(this);
     _info->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -178,6 +136,11 @@ CarouselItem::CarouselItem(const Theme &theme, QWidget *parent)
 
 void CarouselItem::setTask(const Task &task, std::optional<TaskCategory> category)
 {
+    if (task.id != _task.id) {
+        // Another task in this place: its title starts still.
+        _pendingClick.reset();
+        _marquee->reset();
+    }
     _task = task;
     _category = std::move(category);
     _showTask();
@@ -194,7 +157,10 @@ void CarouselItem::setStyle(const ImportantCarouselStyle &style)
     static_cast<QVBoxLayout *>(row->itemAt(1)->layout())->setSpacing(s.infoGap);
     _badgeRoom->setFixedSize(s.badgeSize + s.starOutside, s.badgeSize + s.starOutside);
 
-    _title->setLook(_theme.font(s.titleSize, s.titleWeight), s.title);
+    const QFont titleFont = _theme.font(s.titleSize, s.titleWeight);
+    _title->setFont(titleFont);
+    _title->setColor(s.title);
+    _title->setScrollingHeight(int(std::lround(s.marqueeLineFactor * titleFont.pixelSize())));
 
     auto *infoRow = static_cast<QHBoxLayout *>(_info->layout());
     infoRow->itemAt(1)->spacerItem()->changeSize(s.infoIconGap, 0);
@@ -272,13 +238,25 @@ QRectF CarouselItem::_badgeRect() const
 
 void CarouselItem::mousePressEvent(QMouseEvent *event)
 {
-    // A single click does nothing (no press state, no click): only a double click opens.
+    // No press state and no `clicked`: a click scrolls the title, only a double click opens.
     event->setAccepted(event->button() == Qt::LeftButton);
 }
 
 void CarouselItem::mouseReleaseEvent(QMouseEvent *event)
 {
-    event->setAccepted(event->button() == Qt::LeftButton);
+    const bool afterDoubleClick = _afterDoubleClick;
+    _afterDoubleClick = false;
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (afterDoubleClick || !rect().contains(event->position().toPoint()))
+        return;
+    // Wait whether a second click follows: a double click opens instead.
+    const auto delay =
+        std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    _pendingClick = _clock.singleShot(delay, [this] { _marquee->toggle(); });
 }
 
 void CarouselItem::mouseDoubleClickEvent(QMouseEvent *event)
@@ -288,6 +266,8 @@ void CarouselItem::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     event->accept();
+    _pendingClick.reset();
+    _afterDoubleClick = true;
     Q_EMIT openRequested();
 }
 
@@ -318,8 +298,8 @@ void CarouselItem::changeEvent(QEvent *event)
 
 // --- ImportantCarousel ---
 
-ImportantCarousel::ImportantCarousel(const Theme &theme, QWidget *parent)
-    : QWidget(parent), _theme(theme)
+ImportantCarousel::ImportantCarousel(const Theme &theme, Clock &clock, QWidget *parent)
+    : QWidget(parent), _theme(theme), _clock(clock)
 {
     setObjectName(QStringLiteral("importantCarousel"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -407,7 +387,7 @@ void ImportantCarousel::_rebuildSlots()
         auto *slotRow = new QHBoxLayout(slot);
         slotRow->setContentsMargins(0, 0, 0, 0);
         slotRow->setSpacing(0);
-        auto *item = new CarouselItem(_theme, slot);
+        auto *item = new CarouselItem(_theme, _clock, slot);
         item->setStyle(_style.panel.isValid() ? _style : ImportantCarouselStyle::fromTheme(_theme));
         slotRow->addStretch(1);
         slotRow->addWidget(item);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "components/ui/icon.h"
+#include "components/ui/title_marquee.h"
 #include "components/ui/ui_language.h"
 #include "models/category.h"
 #include "models/task.h"
+#include "utils/clock.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -11,6 +13,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QHBoxLayout;
@@ -34,6 +37,7 @@ struct ImportantCarouselStyle {
     int starOutside = 2; // how far the star reaches past the badge's top-right corner
     int badgeGap = 8;    // badge to the text column
     double titleSize = 13;
+    double marqueeLineFactor = 1.5; // the scrolling title's box, × the font size
     int titleWeight = 600;
     int infoGap = 2; // title line to the information row
     int infoIconSize = 11;
@@ -69,42 +73,20 @@ public:
     CarouselArrowButton(const QString &iconName, const Theme &theme, QWidget *parent = nullptr);
 };
 
-// The title line of an item: one line cut with an ellipsis where the space ends. Kept apart
-// from the item so that a scrolling title can take its place.
-class CarouselTitle : public QWidget {
-    Q_OBJECT
-public:
-    explicit CarouselTitle(QWidget *parent = nullptr);
-
-    QString text() const { return _text; }
-    void setText(const QString &text);
-    void setLook(const QFont &font, const QColor &color);
-    // The text as drawn in the current width.
-    QString shownText() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString _text;
-    QColor _color;
-};
-
 // One important task: its category badge with a star, "title #number", and its date and
-// start time. A double click, Enter or Space opens the task; a single click does nothing.
+// start time. A double click, Enter or Space opens the task; a single click scrolls a long
+// title once (as a task card does).
 class CarouselItem : public QAbstractButton {
     Q_OBJECT
 public:
-    CarouselItem(const Theme &theme, QWidget *parent = nullptr);
+    CarouselItem(const Theme &theme, Clock &clock = Clock::system(), QWidget *parent = nullptr);
 
     const Task &task() const { return _task; }
     void setTask(const Task &task, std::optional<TaskCategory> category);
     void setStyle(const ImportantCarouselStyle &style);
 
-    CarouselTitle *titleWidget() const { return _title; }
+    MarqueeLine *titleWidget() const { return _title; }
+    TitleMarquee *marquee() const { return _marquee; }
     // The information row's texts; empty when the task has no due date / no start time.
     QString dateText() const;
     QString timeText() const;
@@ -134,7 +116,11 @@ private:
     Task _task;
     std::optional<TaskCategory> _category;
     QWidget *_badgeRoom;
-    CarouselTitle *_title;
+    Clock &_clock;
+    MarqueeLine *_title;
+    TitleMarquee *_marquee;
+    std::unique_ptr<ClockTimer> _pendingClick; // a click waiting to turn into a double click
+    bool _afterDoubleClick = false;
     QWidget *_info;
     Icon *_dateIcon;
     QLabel *_dateLabel;
@@ -148,7 +134,8 @@ private:
 class ImportantCarousel : public QWidget {
     Q_OBJECT
 public:
-    explicit ImportantCarousel(const Theme &theme, QWidget *parent = nullptr);
+    explicit ImportantCarousel(const Theme &theme, Clock &clock = Clock::system(),
+                               QWidget *parent = nullptr);
 
     // The important tasks, in their order. The items shown are updated in place.
     void setTasks(QList<Task> tasks);
@@ -183,6 +170,7 @@ private:
     void _updateVisibility();
 
     const Theme &_theme;
+    Clock &_clock;
     ImportantCarouselStyle _style;
     QList<Task> _tasks;
     QHash<QString, TaskCategory> _categories;

@@ -1,5 +1,7 @@
 #include "components/task_card.h"
 
+#include "components/ui/title_marquee.h"
+
 #include "app.h"
 #include "components/ui/clock_animation.h"
 #include "components/ui/icon.h"
@@ -93,101 +95,6 @@ QLabel *makeBodyLabel(QWidget *parent)
 } // namespace
 
 namespace task_card_detail {
-
-// One line of text, cut with an ellipsis when it does not fit.
-class TextLine : public QWidget {
-public:
-    explicit TextLine(QWidget *parent) : QWidget(parent)
-    {
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-    QString text() const { return _text; }
-    void setText(const QString &text)
-    {
-        if (text == _text)
-            return;
-        _text = text;
-        updateGeometry();
-        update();
-    }
-    void setColor(const QColor &color)
-    {
-        _color = color;
-        update();
-    }
-    qreal textWidth() const { return QFontMetricsF(font()).horizontalAdvance(_text); }
-
-    QSize sizeHint() const override
-    {
-        return {int(std::ceil(textWidth())), QFontMetrics(font()).height()};
-    }
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setPen(_color);
-        const QString shown = QFontMetrics(font()).elidedText(_text, Qt::ElideRight, width());
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    }
-
-    QString _text;
-    QColor _color;
-};
-
-// The title: one line with an ellipsis, or, while the marquee runs, the whole line in a box
-// 1.5 × the font size high that scrolls sideways.
-class TitleLine : public TextLine {
-public:
-    TitleLine(const TaskCardStyle &style, QWidget *parent) : TextLine(parent), _style(style) {}
-
-    bool isScrolling() const { return _scrolling; }
-    void setScrolling(bool scrolling)
-    {
-        if (scrolling == _scrolling)
-            return;
-        _scrolling = scrolling;
-        updateGeometry();
-        update();
-    }
-    qreal scroll() const { return _scroll; }
-    void setScroll(qreal scroll)
-    {
-        _scroll = scroll;
-        update();
-    }
-    qreal overflow() const { return textWidth() - width(); }
-
-    QSize sizeHint() const override
-    {
-        QSize s = TextLine::sizeHint();
-        if (_scrolling)
-            s.setHeight(int(std::lround(_style.marqueeLineFactor * font().pixelSize())));
-        return s;
-    }
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        if (!_scrolling) {
-            TextLine::paintEvent(event);
-            return;
-        }
-        QPainter p(this);
-        p.setClipRect(rect());
-        p.setPen(_color);
-        const qreal w = std::max<qreal>(width(), textWidth()) + 1;
-        p.drawText(QRectF(-_scroll, 0, w, height()), Qt::AlignLeft | Qt::AlignVCenter, _text);
-    }
-
-private:
-    const TaskCardStyle &_style;
-    bool _scrolling = false;
-    qreal _scroll = 0;
-};
 
 // The category icon in a filled circle.
 class IconCircle : public QWidget {
@@ -347,9 +254,12 @@ void TaskCard::_createMainRow(QVBoxLayout *column)
 
     _textColumn = new QVBoxLayout;
     _textColumn->setContentsMargins(0, 0, 0, 0);
-    _title = new TitleLine(_style, this);
+    _title = new MarqueeLine(this);
     _title->setObjectName(QStringLiteral("title"));
-    _subtitleLine = new TextLine(this);
+    _marquee = new TitleMarquee(_clock, _title, this);
+    // The scrolling line is higher: the list around the card lays out again.
+    connect(_marquee, &TitleMarquee::lineChanged, this, [this] { updateGeometry(); });
+    _subtitleLine = new MarqueeLine(this);
     _subtitleLine->setObjectName(QStringLiteral("subtitle"));
     _textColumn->addWidget(_title);
     _textColumn->addWidget(_subtitleLine);
@@ -396,8 +306,7 @@ std::chrono::milliseconds TaskCard::singleClickDelay()
 
 int TaskCard::marqueeDuration(qreal overflowPx)
 {
-    const qint64 ms = qint64(std::trunc(overflowPx * kMarqueeMsPerPixel));
-    return int(std::clamp<qint64>(ms, kMarqueeMinMs, kMarqueeMaxMs));
+    return TitleMarquee::duration(overflowPx);
 }
 
 QString TaskCard::_fmt(const ClockTime &time)
@@ -435,6 +344,11 @@ CategoryColors TaskCard::colors() const
     return _inputs.category ? _inputs.category->colors() : _style.neutral;
 }
 
+bool TaskCard::isMarqueeRunning() const
+{
+    return _marquee->isRunning();
+}
+
 qreal TaskCard::titleScroll() const
 {
     return _title->scroll();
@@ -462,9 +376,7 @@ void TaskCard::setInputs(TaskCardInputs inputs)
     _inputs = std::move(inputs);
     if (!sameTask) {
         // Another task: start folded and still, without animating.
-        _stopMarquee();
-        _marquee = false;
-        _setTitleScrolling(false);
+        _marquee->reset();
         _expanded = false;
         _arrowTurn->stop();
         _unfold->stop();
@@ -525,6 +437,7 @@ void TaskCard::_applyInputs()
     QFont titleFont = _title->font();
     titleFont.setStrikeOut(done);
     _title->setFont(titleFont);
+    _title->setScrollingHeight(int(std::lround(_style.marqueeLineFactor * titleFont.pixelSize())));
     _title->setText(task.title + QStringLiteral(" #") + QString::number(task.taskNumber));
     _title->setColor(c.title);
     _subtitleLine->setColor(c.sub);
@@ -714,60 +627,12 @@ void TaskCard::_setExpanded(bool expanded)
 
 void TaskCard::_toggleMarquee()
 {
-    if (_marquee) {
-        _stopMarquee();
-        return;
-    }
-    _marquee = true;
-    _setTitleScrolling(true);
-    // Measure once the scrolling line has been laid out and drawn.
-    _marqueeStart =
-        _clock.singleShot(std::chrono::milliseconds(0), [this] { _startMarqueeScroll(); });
-}
-
-void TaskCard::_setTitleScrolling(bool scrolling)
-{
-    _title->setScrolling(scrolling);
-    // The scrolling line is higher: the list around the card lays out again.
-    updateGeometry();
-}
-
-void TaskCard::_startMarqueeScroll()
-{
-    // Only a shown card whose title line has been laid out can measure its overflow.
-    if (!isVisible() || !_marquee || _title->width() <= 0)
-        return;
-    const qreal overflow = _title->overflow();
-    if (overflow <= 0) {
-        _marquee = false;
-        _setTitleScrolling(false);
-        return;
-    }
-    delete _marqueeAnimation;
-    _marqueeHold.reset();
-    _marqueeAnimation = new ClockAnimation(_clock, this);
-    connect(_marqueeAnimation, &ClockAnimation::valueChanged, this,
-            [this, overflow](qreal value) { _title->setScroll(value * overflow); });
-    connect(_marqueeAnimation, &ClockAnimation::finished, this, [this] {
-        _marqueeHold = _clock.singleShot(kMarqueeHold, [this] {
-            if (isVisible() && _marquee)
-                _stopMarquee();
-        });
-    });
-    _marqueeAnimation->start(0, 1, std::chrono::milliseconds(marqueeDuration(overflow)));
+    _marquee->toggle();
 }
 
 void TaskCard::_stopMarquee()
 {
-    _marqueeStart.reset();
-    _marqueeHold.reset();
-    delete _marqueeAnimation;
-    _marqueeAnimation = nullptr;
-    _title->setScroll(0);
-    if (isVisible()) {
-        _marquee = false;
-        _setTitleScrolling(false);
-    }
+    _marquee->stop();
 }
 
 void TaskCard::_open()

@@ -21,14 +21,14 @@ namespace karvo {
 
 class AppLocalizations;
 class ClockAnimation;
+class MarqueeLine;
+class TitleMarquee;
 class Icon;
 class IconButton;
 class KeyboardFocus;
 class Theme;
 
 namespace task_card_detail {
-class TitleLine;
-class TextLine;
 class IconCircle;
 class Reveal;
 } // namespace task_card_detail
@@ -123,7 +123,7 @@ public:
     const TaskCardInputs &inputs() const { return _inputs; }
 
     bool isExpanded() const { return _expanded; }
-    bool isMarqueeRunning() const { return _marquee; }
+    bool isMarqueeRunning() const;
     // How far the title is scrolled, in pixels.
     qreal titleScroll() const;
     // The width by which the title overflows its box (≤ 0 when it fits).
@@ -138,6 +138,7 @@ public:
     static constexpr int kMarqueeMsPerPixel = 25;
     static constexpr int kMarqueeMinMs = 2000;
     static constexpr int kMarqueeMaxMs = 10000;
+    // (The same procedure as every scrolling title: TitleMarquee.)
     // W × 25 ms, cut to a whole number and clamped to 2000…10000 ms.
     static int marqueeDuration(qreal overflowPx);
     // How long the title stays at its end before it returns.
@@ -174,8 +175,6 @@ private:
     void _applyTexts();
     void _applyButtonStyles();
     void _setExpanded(bool expanded);
-    void _startMarqueeScroll();
-    void _setTitleScrolling(bool scrolling);
     void _open();
     const AppLocalizations &_l10n() const;
 
@@ -184,14 +183,14 @@ private:
     TaskCardInputs _inputs;
     TaskCardStyle _style;
     bool _expanded = false;
-    bool _marquee = false;
     bool _overdue = false;
     bool _afterDoubleClick = false; // the release that ends a double click is no click
 
     KeyboardFocus *_focus;
     task_card_detail::IconCircle *_circle = nullptr;
-    task_card_detail::TitleLine *_title = nullptr;
-    task_card_detail::TextLine *_subtitleLine = nullptr;
+    MarqueeLine *_title = nullptr;
+    MarqueeLine *_subtitleLine = nullptr;
+    TitleMarquee *_marquee = nullptr;
     IconButton *_unfoldButton = nullptr;
     Icon *_overdueMark = nullptr;
     Icon *_importantMark = nullptr;
@@ -205,10 +204,7 @@ private:
 
     ClockAnimation *_arrowTurn;
     ClockAnimation *_unfold;
-    ClockAnimation *_marqueeAnimation = nullptr; // present only while the title scrolls
-    std::unique_ptr<ClockTimer> _pendingClick;   // a click waiting to turn into a double click
-    std::unique_ptr<ClockTimer> _marqueeStart;   // measures the title after the first frame
-    std::unique_ptr<ClockTimer> _marqueeHold;    // stops the title a while after its end
+    std::unique_ptr<ClockTimer> _pendingClick; // a click waiting to turn into a double click
 };
 
 } // namespace karvo

@@ -3,6 +3,7 @@
 // or Enter, both languages, and (with KARVO_SCREENSHOT_DIR set) screenshots in both themes,
 // both languages, narrow and wide.
 #include "components/important_carousel.h"
+#include "fake_clock.h"
 #include "theme/theme.h"
 #include "utils/category_utils.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -63,6 +65,7 @@ class TestImportantCarousel : public QObject {
     Q_OBJECT
 
     std::unique_ptr<Theme> theme;
+    std::unique_ptr<test::FakeClock> clock;
     // The carousel lives in a container, as in the day view.
     std::unique_ptr<QWidget> host;
     ImportantCarousel *carousel = nullptr;
@@ -77,10 +80,11 @@ private Q_SLOTS:
     void init()
     {
         theme = std::make_unique<Theme>(false, 1.0);
+        clock = std::make_unique<test::FakeClock>(QDateTime(QDate(2025, 5, 1), QTime(9, 0)));
         host = std::make_unique<QWidget>();
         setLanguage(host.get(), QStringLiteral("en"));
         auto *column = new QVBoxLayout(host.get());
-        carousel = new ImportantCarousel(*theme, host.get());
+        carousel = new ImportantCarousel(*theme, *clock, host.get());
         column->addWidget(carousel);
         column->addStretch(1);
         host->resize(700, 200);
@@ -91,6 +95,7 @@ private Q_SLOTS:
     {
         host.reset();
         theme.reset();
+        clock.reset();
     }
 
     void pagesOneItemAtATime()
@@ -283,7 +288,7 @@ private Q_SLOTS:
         const QString title(200, QLatin1Char('w'));
         carousel->setTasks({important(7, title), important(8, QStringLiteral("Short"))});
         QApplication::processEvents();
-        CarouselTitle *line = carousel->shownItems().first()->titleWidget();
+        MarqueeLine *line = carousel->shownItems().first()->titleWidget();
         QVERIFY(line->width() < line->sizeHint().width());
         QVERIFY(line->shownText().endsWith(QStringLiteral("…")));
         // The two items share the row equally: the long one does not push the other out.
@@ -305,6 +310,9 @@ private Q_SLOTS:
         QCOMPARE(opened.count(), 0); // a single click opens nothing
         QTest::mouseDClick(second, Qt::LeftButton);
         QCOMPARE(opened.count(), 1);
+        // The clicks of the double click start no title scroll.
+        clock->advance(std::chrono::seconds(1));
+        QVERIFY(!second->marquee()->isRunning());
         QCOMPARE(opened.last().first().value<Task>().id, QStringLiteral("t2"));
 
         second->setFocus(Qt::TabFocusReason);
@@ -313,6 +321,66 @@ private Q_SLOTS:
         QTest::keyClick(second, Qt::Key_Space);
         QCOMPARE(opened.count(), 3);
         QCOMPARE(opened.last().first().value<Task>().id, QStringLiteral("t2"));
+    }
+
+    void clickScrollsALongTitleOnce()
+    {
+        using namespace std::chrono_literals;
+        carousel->setVisibleCount(2);
+        carousel->setTasks(
+            {important(7, QString(120, QLatin1Char('w'))), important(8, QStringLiteral("Short"))});
+        QApplication::processEvents();
+        CarouselItem *longItem = carousel->shownItems().first();
+        CarouselItem *shortItem = carousel->shownItems().last();
+        const auto interval =
+            std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+
+        // A title that fits ends the run as soon as it has been measured.
+        QTest::mouseClick(shortItem, Qt::LeftButton);
+        clock->advance(interval);
+        QApplication::processEvents();
+        clock->advance(0ms);
+        QVERIFY(!shortItem->marquee()->isRunning());
+        QVERIFY(!shortItem->titleWidget()->isScrolling());
+
+        QTest::mouseClick(longItem, Qt::LeftButton);
+        QVERIFY(!longItem->marquee()->isRunning()); // waits for a possible second click
+        clock->advance(interval);
+        QVERIFY(longItem->marquee()->isRunning());
+        MarqueeLine *line = longItem->titleWidget();
+        QVERIFY(line->isScrolling());
+        QApplication::processEvents(); // the higher line is laid out
+        QCOMPARE(line->height(), 20);  // 1.5 × 13 px
+        clock->advance(0ms);
+        const qreal overflow = line->overflow();
+        QVERIFY(overflow > 0);
+        const int duration = TitleMarquee::duration(overflow);
+        clock->advance(std::chrono::milliseconds(duration / 2));
+        QVERIFY(line->scroll() > 0 && line->scroll() < overflow);
+        clock->advance(std::chrono::milliseconds(duration - duration / 2));
+        QCOMPARE(line->scroll(), overflow);
+        clock->advance(TitleMarquee::kHold);
+        QVERIFY(!longItem->marquee()->isRunning());
+        QCOMPARE(line->scroll(), 0.0);
+        QVERIFY(!line->isScrolling());
+
+        // A click while it runs jumps back at once; paging to another task stills the title.
+        QTest::mouseClick(longItem, Qt::LeftButton);
+        clock->advance(interval);
+        clock->advance(0ms);
+        clock->advance(100ms);
+        QVERIFY(line->scroll() > 0);
+        QTest::mouseClick(longItem, Qt::LeftButton);
+        clock->advance(interval);
+        QVERIFY(!longItem->marquee()->isRunning());
+        QCOMPARE(line->scroll(), 0.0);
+        QTest::mouseClick(longItem, Qt::LeftButton);
+        clock->advance(interval);
+        QVERIFY(longItem->marquee()->isRunning());
+        carousel->setTasks(
+            {important(9, QStringLiteral("Other")), important(8, QStringLiteral("Short"))});
+        QVERIFY(!longItem->marquee()->isRunning());
+        QVERIFY(!line->isScrolling());
     }
 
     void everyControlIsReachableByTab()
@@ -362,7 +430,7 @@ private Q_SLOTS:
         setLanguage(&window, language);
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(16, 12, 16, 12);
-        auto *shown = new ImportantCarousel(*theme, &window);
+        auto *shown = new ImportantCarousel(*theme, *clock, &window);
         column->addWidget(shown);
 
         TaskCategory work;

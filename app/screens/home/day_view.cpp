@@ -51,7 +51,7 @@ void DayView::_build()
     connect(_strip, &DateStrip::daySelected, this, &DayView::dateSelected);
     _column->addWidget(_strip);
     _column->addSpacing(kSectionGap);
-    _carousel = new ImportantCarousel(_theme, content);
+    _carousel = new ImportantCarousel(_theme, _clock, content);
     connect(_carousel, &ImportantCarousel::openRequested, this, &DayView::editRequested);
     _column->addWidget(_carousel);
     _carouselGap = new QWidget(content);
