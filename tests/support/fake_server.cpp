@@ -184,8 +184,13 @@ void FakeServer::_onReadyRead(QSslSocket *socket)
 
 void FakeServer::_answer(QSslSocket *socket, const RecordedRequest &req)
 {
-    const FakeResponse r = m_script.value(QString::fromLatin1(req.method + ' ' + req.rawPath),
-                                          FakeResponse::json(404, R"({"error":"Not found"})"));
+    // An answer scripted for the path with its query wins over one for the bare path.
+    const QString plain = QString::fromLatin1(req.method + ' ' + req.rawPath);
+    const QString withQuery = plain + QLatin1Char('?') + req.query;
+    const FakeResponse r =
+        req.hasQuery && m_script.contains(withQuery)
+            ? m_script.value(withQuery)
+            : m_script.value(plain, FakeResponse::json(404, R"({"error":"Not found"})"));
     QPointer<QSslSocket> sock(socket);
     auto send = [sock, r] {
         if (!sock)

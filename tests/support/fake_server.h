@@ -93,6 +93,7 @@ public:
 
     // path: as it appears on the wire, percent-encoding included ("/api/tasks/a%2Fb"): a
     // request matches only when it was encoded exactly so.
+    // `path` may carry a query ("/api/tasks?date=2025-03-12"): it then answers only that.
     void on(const QByteArray &method, const QString &path, FakeResponse response);
     // Sends every answer held back so far (Action::Hold), in the order they were asked.
     void releaseHeld();

@@ -41,6 +41,70 @@ QByteArray overdueTasks(int count)
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
+// A day as a user has it, for the screenshots: three categories, timed and untimed tasks
+// of today (one done, one recurring, one with a checklist), two overdue ones and the
+// important tasks.
+struct RealisticDay {
+    QByteArray categories, today, all, important;
+};
+
+RealisticDay realisticDay()
+{
+    auto category = [](const QString &id, const QString &name, const QString &icon,
+                       const QString &bg, const QString &iconBg, const QString &title,
+                       const QString &sub) {
+        return withFields(categoryJson(id, name), {{"icon_name", icon},
+                                                   {"color_bg", bg},
+                                                   {"color_icon", iconBg},
+                                                   {"color_title", title},
+                                                   {"color_sub", sub}});
+    };
+    const QJsonArray categories{
+        category("work", "Work", "work", "#DFF3F0", "#CDEBE6", "#0E4B47", "#4F7F7A"),
+        category("home", "Home", "home", "#FBE9D9", "#F6DCC4", "#9A5B1B", "#B07A45"),
+        category("sport", "Sport", "sport", "#E0F2F1", "#B2DFDB", "#004D40", "#00695C")};
+    auto task = [](const QString &id, int number, const QString &title, const QJsonValue &due,
+                   JsonFields fields) {
+        return withFields(taskJson(id, due, fields), {{"title", title}, {"task_number", number}});
+    };
+    const QJsonArray today{
+        task("t1", 41, "Stand-up with the design team", "2025-03-12",
+             {{"category_id", "work"}, {"time_from", "09:30"}, {"time_to", "09:45"}}),
+        task("t2", 42, "Review the pull requests for the release", "2025-03-12",
+             {{"category_id", "work"},
+              {"time_from", "11:00"},
+              {"time_to", "12:30"},
+              {"is_important", true}}),
+        task("t3", 43, "Lunch with Anna", "2025-03-12",
+             {{"time_from", "13:00"}, {"time_to", "14:00"}}),
+        task("t4", 44, "Pick up groceries", "2025-03-12",
+             {{"category_id", "home"},
+              {"time_from", "18:00"},
+              {"description", "On the way home"},
+              {"checklist", QJsonArray{QJsonObject{{"text", "Milk"}, {"done", true}},
+                                       QJsonObject{{"text", "Bread"}, {"done", false}},
+                                       QJsonObject{{"text", "Apples"}, {"done", false}}}}}),
+        task("t5", 12, "Evening run", "2025-02-01",
+             {{"category_id", "sport"},
+              {"time_from", "19:30"},
+              {"time_to", "20:15"},
+              {"is_recurring", true},
+              {"recurrence_rule", "daily"}}),
+        task("t6", 45, "Pay the electricity bill", "2025-03-12",
+             {{"category_id", "home"}, {"status", "done"}})};
+    QJsonArray all = today;
+    all.append(task("o1", 30, "Renew the passport", "2025-03-03", {{"category_id", "home"}}));
+    all.append(task("o2", 35, "Send the invoice to the client", "2025-03-10",
+                    {{"category_id", "work"}, {"is_important", true}}));
+    const QJsonArray important{today[1], all[7],
+                               task("i1", 47, "Book the flights for April", "2025-03-20",
+                                    {{"time_from", "10:00"}, {"is_important", true}})};
+    auto bytes = [](const QJsonArray &array) {
+        return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    };
+    return {bytes(categories), bytes(today), bytes(all), bytes(important)};
+}
+
 } // namespace
 
 class TestHomeScreen : public QObject {
@@ -59,7 +123,9 @@ class TestHomeScreen : public QObject {
         s->env.reply(method, path, body);
     }
 
-    bool start(int width = 1200, bool admin = false, int overdue = 0)
+    // `script` may replace the default answers before the screen starts.
+    bool start(int width = 1200, bool admin = false, int overdue = 0,
+               const std::function<void()> &script = {})
     {
         s = std::make_unique<ShellEnv>();
         if (!s->start())
@@ -74,6 +140,8 @@ class TestHomeScreen : public QObject {
         reply("GET", "/api/suggestions/unread", R"({"has_unread":true})");
         reply("PUT", "/api/suggestions/mark-read", "{}");
         reply("POST", "/api/suggestions", "{}");
+        if (script)
+            script();
         s->storeToken();
         run(s->auth->refreshUser());
         s->theme->setThemeMode(ThemePreference::light);
@@ -438,7 +506,13 @@ private Q_SLOTS:
         for (int width : {420, 800, 1280}) {
             for (bool dark : {false, true}) {
                 for (bool russian : {false, true}) {
-                    QVERIFY(start(width, true, 3));
+                    const RealisticDay day = realisticDay();
+                    QVERIFY(start(width, true, 0, [&] {
+                        reply("GET", "/api/categories", day.categories);
+                        reply("GET", "/api/tasks", day.all);
+                        reply("GET", "/api/tasks?date=2025-03-12", day.today);
+                        reply("GET", "/api/tasks/important", day.important);
+                    }));
                     theme.setDark(dark);
                     if (russian)
                         window->setLocale(QLocale(QLocale::Russian));

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Whole-process figures of the home screen with a large account, for the start-up and
+# memory reports: the real karvo and karvo-server on a private Xvfb display and session bus.
+#   1. A first start signs in anonymously from the login screen; its stored token is read
+#      back from the data directory.
+#   2. The account gets 5,000 tasks, 1,000 of them recurring daily from a year back, so
+#      that today holds over 1,000 tasks.
+#   3. Peak resident memory of a karvo that shows today (it runs for a few seconds after
+#      the day's tasks came in, then ends), from /usr/bin/time -v.
+#   4. Start-up to the first frame of the home screen with that stored session, paired with
+#      the minimal_window baseline: median wall time of N runs each, and their ratio.
+# Usage: home_day_figures.sh BUILD_DIR [RUNS]   (TASKS=n for another account size; a fifth
+# of them recur daily)
+set -euo pipefail
+build="$(cd "${1:?build directory}" && pwd)"
+runs="${2:-9}"
+karvo="$build/host/karvo"
+server="$build/server/karvo-server"
+baseline="$build/tests/bench/minimal_window"
+here="$(cd "$(dirname "$0")" && pwd)"
+bus_conf="$here/../e2e/session_bus.conf"
+for tool in Xvfb xdotool dbus-run-session python3 /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool"; exit 1; }
+done
+if [ -z "${KARVO_E2E_BUS:-}" ]; then
+  exec dbus-run-session --config-file="$bus_conf" -- env KARVO_E2E_BUS=1 "$0" "$@"
+fi
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; tail -20 "$work/server.log" || true; exit 1; }
+
+exec 5<> <(:)
+Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+display=""
+for _ in $(seq 1 50); do read -r -t 0.2 display <&5 || true; [ -n "$display" ] && break; done
+[ -n "$display" ] || fail "Xvfb did not start"
+export DISPLAY=":$display"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+"$server" --data-dir "$work/server" --listen 127.0.0.1:0 >"$work/server.log" 2>&1 &
+pids+=($!)
+port=""
+for _ in $(seq 1 100); do
+  port="$(sed -n 's#.*listening on https://127.0.0.1:\([0-9]*\).*#\1#p' "$work/server.log")"
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || fail "karvo-server did not start"
+app_args=(--server "localhost:$port" --ca-file "$work/server/cert.pem")
+export KARVO_DATA_DIR="$work/data" XDG_CONFIG_HOME="$work/config"
+
+# 1. Anonymous sign-in through the login screen.
+"$karvo" "${app_args[@]}" >"$work/app1.log" 2>&1 &
+first=$!
+pids+=($first)
+window="$(timeout 20 xdotool search --sync --name '^Karvo$' | head -1)" || fail "no Karvo window"
+sleep 1
+xdotool windowfocus --sync "$window"
+xdotool key Tab
+sleep 0.3
+xdotool key space
+for _ in $(seq 1 100); do grep -q jwt_token "$work/data/auth.kvs" 2>/dev/null && break; sleep 0.1; done
+kill "$first"; wait "$first" 2>/dev/null || true
+
+# 2. The account's tasks, over the REST API with the stored token.
+python3 - "$work/data/auth.kvs" "$port" "$work/server/cert.pem" "${TASKS:-5000}" <<'PY'
+import datetime, http.client, json, ssl, struct, sys
+path, port, ca, total = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
+data = open(path, 'rb').read()
+token, pos = None, 0
+while pos + 8 <= len(data):
+    (length,) = struct.unpack_from('<I', data, pos)
+    frame = data[pos:pos + length]
+    pos += length
+    if frame[4] != 1:
+        continue
+    n = frame[5]
+    key = frame[6:6 + n].decode()
+    rest = frame[6 + n:-4]
+    if key == 'jwt_token' and rest and rest[0] == 4:
+        (count,) = struct.unpack_from('<I', rest, 1)
+        token = rest[5:5 + count].decode()
+if not token:
+    sys.exit('no stored token')
+context = ssl.create_default_context(cafile=ca)
+conn = http.client.HTTPSConnection('localhost', port, context=context)
+headers = {'Authorization': 'Bearer ' + token, 'Content-Type': 'application/json'}
+today = datetime.date.today()
+for i in range(total):
+    daily = i % 5 == 0
+    due = today - datetime.timedelta(days=365 + i % 30) if daily else today + datetime.timedelta(days=i % 120 - 60)
+    task = {'title': 'Task %d: review the quarterly figures' % i, 'due_date': due.isoformat(),
+            'time_from': '%02d:%02d' % (8 + i % 10, (i * 7) % 60), 'is_important': i % 97 == 0}
+    if daily:
+        task.update({'is_recurring': True, 'recurrence_rule': 'daily'})
+    conn.request('POST', '/api/tasks', json.dumps(task), headers)
+    answer = conn.getresponse()
+    answer.read()
+    if answer.status >= 300:
+        sys.exit('POST /api/tasks %d' % answer.status)
+print('tasks created: %d (%d daily)' % (total, (total + 4) // 5))
+PY
+
+# 3. Peak RSS with today's 1,000+ tasks shown.
+lines_before=$(wc -l <"$work/server.log")
+/usr/bin/time -v -o "$work/rss.txt" ${MEASURE_WRAPPER:-} "$karvo" "${app_args[@]}" >"$work/app2.log" 2>&1 &
+timed=$!
+for _ in $(seq 1 300); do
+  tail -n +"$((lines_before + 1))" "$work/server.log" | grep -q "GET /api/tasks?date" && break
+  sleep 0.1
+done
+sleep 4
+pkill -TERM -P "$timed" || true
+wait "$timed" 2>/dev/null || true
+echo "peak RSS with today shown: $(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/rss.txt") kB"
+
+# 4. Start-up to the first frame, paired runs.
+python3 - "$runs" "$karvo" "$baseline" "${app_args[@]}" <<'PY'
+import statistics, subprocess, sys, time
+runs, karvo, baseline, args = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4:]
+def timed(cmd):
+    start = time.perf_counter()
+    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+    return time.perf_counter() - start
+app, base = [], []
+timed([baseline]); timed([karvo, *args, '--exit-after-first-frame'])
+for _ in range(runs):
+    app.append(timed([karvo, *args, '--exit-after-first-frame']))
+    base.append(timed([baseline]))
+ratios = [a / b for a, b in zip(app, base)]
+print('first frame of home: median %.0f ms; minimal_window: median %.0f ms; ratio median %.2f (min %.2f, max %.2f)'
+      % (statistics.median(app) * 1000, statistics.median(base) * 1000, statistics.median(ratios), min(ratios), max(ratios)))
+PY
