@@ -251,8 +251,10 @@ QCoro::Task<Record> ApiService::_record(QByteArray method, QString path,
 template <typename Record>
 QCoro::Task<QList<Record>> ApiService::_list(QString path, QUrlQuery query)
 {
-    const Answer a = co_await _request("GET", std::move(path), std::move(query), std::nullopt);
+    Answer a = co_await _request("GET", std::move(path), std::move(query), std::nullopt);
     const QJsonArray array = decodeArray(a.status, a.body);
+    // The parsed array holds its own copy: a long list's text goes before its records grow.
+    a.body = QByteArray();
     QList<Record> records;
     records.reserve(array.size());
     for (const QJsonValue &v : array)

@@ -421,7 +421,8 @@ void HomeScreen::_startLoads()
         fireAndForget(c.categories.loadCategories());
     fireAndForget(_loadAllThenReschedule());
     fireAndForget(c.tasks.loadImportant());
-    fireAndForget(c.tasks.loadOverdue());
+    // The overdue list is computed from the full list, which is already on its way: a second
+    // request for the same list at the same moment would only hold a second copy in memory.
     fireAndForget(c.notes.loadNotes());
     fireAndForget(_loadSuggestionsCount());
     fireAndForget(_loadUnreadReplies());
