@@ -19,41 +19,14 @@ server="$build/server/karvo-server"
 baseline="$build/tests/bench/minimal_window"
 here="$(cd "$(dirname "$0")" && pwd)"
 bus_conf="$here/../e2e/session_bus.conf"
-for tool in Xvfb xdotool dbus-run-session python3 /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool"; exit 1; }
-done
-if [ -z "${KARVO_E2E_BUS:-}" ]; then
-  exec dbus-run-session --config-file="$bus_conf" -- env KARVO_E2E_BUS=1 "$0" "$@"
-fi
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/../e2e/e2e_lib.sh"
+e2e_require Xvfb xdotool dbus-run-session python3 /usr/bin/time
+e2e_private_bus "$bus_conf" "$0" "$@"
+e2e_workdir
 fail() { echo "FAIL: $*"; tail -20 "$work/server.log" || true; exit 1; }
 
-exec 5<> <(:)
-Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-display=""
-for _ in $(seq 1 50); do read -r -t 0.2 display <&5 || true; [ -n "$display" ] && break; done
-[ -n "$display" ] || fail "Xvfb did not start"
-export DISPLAY=":$display"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-"$server" --data-dir "$work/server" --listen 127.0.0.1:0 >"$work/server.log" 2>&1 &
-pids+=($!)
-port=""
-for _ in $(seq 1 100); do
-  port="$(sed -n 's#.*listening on https://127.0.0.1:\([0-9]*\).*#\1#p' "$work/server.log")"
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "karvo-server did not start"
+e2e_xvfb
+e2e_server "$server"
 app_args=(--server "localhost:$port" --ca-file "$work/server/cert.pem")
 export KARVO_DATA_DIR="$work/data" XDG_CONFIG_HOME="$work/config"
 

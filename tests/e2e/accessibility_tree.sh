@@ -10,38 +10,18 @@ here="$(cd "$(dirname "$0")" && pwd)"
 launcher=/usr/libexec/at-spi-bus-launcher
 python=/usr/bin/python3
 
-for tool in Xvfb dbus-run-session dbus-send "$launcher" "$python"; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed"; exit 77; }
-done
+. "$here/e2e_lib.sh"
+e2e_require Xvfb dbus-run-session dbus-send "$launcher" "$python"
 "$python" -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' \
   2>/dev/null || { echo "SKIP: python3-pyatspi not installed"; exit 77; }
 
 # Everything below runs on one private session bus.
-if [ -z "${KARVO_E2E_BUS:-}" ]; then
-  exec dbus-run-session --config-file="$bus_conf" -- env KARVO_E2E_BUS=1 "$0" "$@"
-fi
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_private_bus "$bus_conf" "$0" "$@"
+e2e_workdir
 fail() { echo "FAIL: $*"; echo "--- server log"; cat "$work/server.log" || true; exit 1; }
 
-exec 5<> <(:)
-Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-display=""
-for _ in $(seq 1 50); do
-  read -r -t 0.2 display <&5 || true
-  [ -n "$display" ] && break
-done
-[ -n "$display" ] || fail "Xvfb did not start"
-export DISPLAY=":$display"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM AT_SPI_BUS_ADDRESS
+e2e_xvfb
+unset AT_SPI_BUS_ADDRESS
 # The accessibility bus's socket and Qt's runtime files stay in the work directory; no
 # settings daemon on this bus: GLib settings stay in memory.
 export XDG_RUNTIME_DIR="$work/runtime" GSETTINGS_BACKEND=memory
@@ -58,15 +38,7 @@ done
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
   >/dev/null 2>&1 || fail "no accessibility bus: $(cat "$work/atspi.log")"
 
-"$server" --data-dir "$work/server" --listen 127.0.0.1:0 >"$work/server.log" 2>&1 &
-pids+=($!)
-port=""
-for _ in $(seq 1 100); do
-  port="$(sed -n 's#.*listening on https://127.0.0.1:\([0-9]*\).*#\1#p' "$work/server.log")"
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "karvo-server did not start"
+e2e_server "$server"
 
 "$python" "$here/accessibility_tree.py" drive "$karvo" "localhost:$port" \
   "$work/server/cert.pem" "$work/server/outbox.txt" "$work/runs" "$runs" "$rounds" ||

@@ -7,47 +7,16 @@
 set -euo pipefail
 karvo="$1"; server="$2"; bus_conf="$3"
 
-for tool in Xvfb xdotool dbus-run-session; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed"; exit 77; }
-done
-
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_require Xvfb xdotool dbus-run-session
 # Everything below runs on one private session bus.
-if [ -z "${KARVO_E2E_BUS:-}" ]; then
-  exec dbus-run-session --config-file="$bus_conf" -- env KARVO_E2E_BUS=1 "$0" "$@"
-fi
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_private_bus "$bus_conf" "$0" "$@"
+e2e_workdir
 fail() { echo "FAIL: $*"; echo "--- server log"; cat "$work/server.log" || true; echo "--- app log"; cat "$work"/app*.log 2>/dev/null || true; exit 1; }
 
-# A display of our own.
-exec 5<> <(:)
-Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-display=""
-for _ in $(seq 1 50); do
-  read -r -t 0.2 display <&5 || true
-  [ -n "$display" ] && break
-done
-[ -n "$display" ] || fail "Xvfb did not start"
-export DISPLAY=":$display"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-"$server" --data-dir "$work/server" --listen 127.0.0.1:0 >"$work/server.log" 2>&1 &
-pids+=($!)
-port=""
-for _ in $(seq 1 100); do
-  port="$(sed -n 's#.*listening on https://127.0.0.1:\([0-9]*\).*#\1#p' "$work/server.log")"
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "karvo-server did not start"
+# A display of our own, and the server.
+e2e_xvfb
+e2e_server "$server"
 
 wait_for_log() { # pattern seconds
   for _ in $(seq 1 $(( $2 * 10 ))); do

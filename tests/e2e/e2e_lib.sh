@@ -1,0 +1,62 @@
+# Sourced by the end-to-end scripts: the tools they need, a private session bus, a work
+# directory with the processes started in it (both gone on exit), a private Xvfb display
+# and the reference server. A script defines `fail MESSAGE` before calling these.
+
+# Skips the test (exit 77) when a tool is missing.
+e2e_require() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed"; exit 77; }
+  done
+}
+
+# Runs the calling script again on a session bus of its own; returns at once inside it.
+# Usage: e2e_private_bus SESSION_BUS_CONF "$0" "$@"
+e2e_private_bus() {
+  [ -n "${KARVO_E2E_BUS:-}" ] && return 0
+  local conf="$1"; shift
+  exec dbus-run-session --config-file="$conf" -- env KARVO_E2E_BUS=1 "$@"
+}
+
+# Sets `work` (a new directory) and `pids` (processes to end on exit).
+e2e_workdir() {
+  work="$(mktemp -d)"
+  pids=()
+  trap e2e_cleanup EXIT
+}
+
+e2e_cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+
+# Starts Xvfb on a free display and exports DISPLAY; Qt then uses X11.
+e2e_xvfb() {
+  local display=""
+  exec 5<> <(:)
+  Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 50); do
+    read -r -t 0.2 display <&5 || true
+    [ -n "$display" ] && break
+  done
+  [ -n "$display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$display"
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+}
+
+# Starts karvo-server on a free loopback port with its data in $work/server; sets `port`.
+# Usage: e2e_server KARVO_SERVER
+e2e_server() {
+  "$1" --data-dir "$work/server" --listen 127.0.0.1:0 >"$work/server.log" 2>&1 &
+  pids+=($!)
+  port=""
+  for _ in $(seq 1 100); do
+    port="$(sed -n 's#.*listening on https://127.0.0.1:\([0-9]*\).*#\1#p' "$work/server.log")"
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  [ -n "$port" ] || fail "karvo-server did not start"
+}
