@@ -212,6 +212,7 @@ private Q_SLOTS:
         QVERIFY(start({withStatus("a", "todo")}));
         QTRY_COMPARE(idsIn("todo"), QStringList({"a"}));
         s->env.reply("PUT", "/api/tasks/a", json(withStatus("a", "done")));
+        s->env.reply("GET", "/api/tasks", tasksJson({withStatus("a", "done")}));
         QMenu *menu = board->_moveMenu(*board->_taskById("a"));
         QMenu *moveTo = menu->findChild<QMenu *>(QStringLiteral("kanbanMoveTo"));
         QVERIFY(moveTo);

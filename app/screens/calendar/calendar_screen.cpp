@@ -135,7 +135,7 @@ void CalendarScreen::_setTexts()
     const CalendarTexts &texts = _texts();
     _add->setToolTipText(texts.addTask);
     _calendar->setNavigationNames(texts.previousMonth, texts.nextMonth);
-    _calendar->setLocale(localeOf(uiLanguageOf(this)));
+    _calendar->setCalendarLocale(localeOf(uiLanguageOf(this)));
     _list->setAccessibleName(texts.tasksOfMonth);
 }
 
@@ -230,7 +230,7 @@ void CalendarScreen::_rebuild()
 
     const UiLanguage language = uiLanguageOf(this);
     const QLocale locale = localeOf(language);
-    _calendar->setLocale(locale);
+    _calendar->setCalendarLocale(locale);
     _calendar->setToday(today);
     _calendar->setSelectedDay(_selected);
     _calendar->setMonth(_focused);

@@ -65,7 +65,7 @@ void MonthCalendar::setRange(const QDate &first, const QDate &last)
     update();
 }
 
-void MonthCalendar::setLocale(const QLocale &locale)
+void MonthCalendar::setCalendarLocale(const QLocale &locale)
 {
     _locale = locale;
     _updateAccessibleText();

@@ -60,7 +60,7 @@ public:
     MonthCalendar(const Theme &theme, QWidget *parent = nullptr);
 
     void setRange(const QDate &first, const QDate &last);
-    void setLocale(const QLocale &locale);
+    void setCalendarLocale(const QLocale &locale);
     void setMonth(const QDate &focusedDay);
     void setSelectedDay(const QDate &day);
     void setToday(const QDate &day);

@@ -24,6 +24,18 @@
 
 namespace karvo {
 
+namespace {
+int viewportWidthOf(const QWidget *widget, int fallback)
+{
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(widget)) {
+        const int width = view->viewport()->width();
+        if (width > 0)
+            return width;
+    }
+    return fallback;
+}
+} // namespace
+
 KanbanStyle KanbanStyle::fromTheme(const Theme &theme)
 {
     const ThemeColors &c = theme.colors();
@@ -189,7 +201,8 @@ QSize KanbanCardDelegate::sizeHint(const QStyleOptionViewItem &option,
                                    const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const KanbanCardModel *>(index.model());
-    const int width = option.rect.width() > 0 ? option.rect.width() : _style.regularWidth;
+    // The list asks before its items have a place: the viewport's width is the card's.
+    const int width = viewportWidthOf(option.widget, _style.regularWidth - 2 * _style.padding);
     if (!model)
         return {width, 40};
     return {width, heightFor(*model, index.row(), width) + _style.cardSpacing};
@@ -285,18 +298,6 @@ void KanbanCardDelegate::paintCard(QPainter &p, const QRect &rect, const KanbanC
 
 // --- list ------------------------------------------------------------------------------------
 
-namespace {
-int viewportWidthOf(const QWidget *widget, int fallback)
-{
-    if (const auto *view = qobject_cast<const QAbstractItemView *>(widget)) {
-        const int width = view->viewport()->width();
-        if (width > 0)
-            return width;
-    }
-    return fallback;
-}
-} // namespace
-
 KanbanCardList::KanbanCardList(KanbanCardModel *model, KanbanCardDelegate *delegate,
                                const KanbanStyle &style, QWidget *parent)
     : QListView(parent), _model(model), _delegate(delegate), _style(style)
@@ -321,9 +322,8 @@ KanbanCardList::KanbanCardList(KanbanCardModel *model, KanbanCardDelegate *deleg
     setFocusPolicy(Qt::StrongFocus);
 }
 
-int KanbanCardList::contentHeight(int limit) const
+int KanbanCardList::contentHeight(int limit, int width) const
 {
-    const int width = viewportWidthOf(this, _style.regularWidth);
     int height = 0;
     for (int row = 0; row < _model->rowCount() && height <= limit; ++row)
         height += _delegate->heightFor(*_model, row, width) + _style.cardSpacing;
@@ -548,7 +548,10 @@ void KanbanColumn::_fitBody()
     if (empty)
         return;
     // The list takes its cards' height, and scrolls by itself beyond the limit.
-    const int height = std::min(_list->contentHeight(_style.maxBodyHeight), _style.maxBodyHeight);
+    // Measured at the width the cards will have (the list may not be laid out yet).
+    const int cardWidth = width() - 2 * _style.padding;
+    const int height =
+        std::min(_list->contentHeight(_style.maxBodyHeight, cardWidth), _style.maxBodyHeight);
     _list->setFixedHeight(height);
 }
 

@@ -140,8 +140,8 @@ public:
 
     // Renders the card of `row` as it follows the pointer: `width` wide, at the drag opacity.
     QPixmap dragPixmap(int row, int width) const;
-    // The height of the cards, up to `limit`.
-    int contentHeight(int limit) const;
+    // The height of the cards at a width, counted up to `limit`.
+    int contentHeight(int limit, int width) const;
 
 Q_SIGNALS:
     void openRequested(const Task &task);
