@@ -5,6 +5,7 @@
 #include "screens/calendar/calendar_screen.h"
 #include "screens/calendar/calendar_task_list.h"
 #include "screens/calendar/month_calendar.h"
+#include "theme/theme.h"
 
 #include <QApplication>
 #include <QJsonDocument>

@@ -6,6 +6,7 @@
 #include "screens/kanban/column_dialog.h"
 #include "screens/kanban/kanban_column.h"
 #include "screens/kanban/kanban_screen.h"
+#include "theme/theme.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -127,7 +128,7 @@ class TestKanbanScreen : public QObject {
         auto flow = board->_createSection();
         ColumnDialog *dialog = openDialog();
         QVERIFY(dialog);
-        QTest::keyClicks(dialog->nameInput()->lineEdit(), name);
+        dialog->nameInput()->lineEdit()->insert(name); // keyClicks takes Latin-1 only
         QTest::mouseClick(dialog->circles().at(colorIndex), Qt::LeftButton);
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         run(std::move(flow));
