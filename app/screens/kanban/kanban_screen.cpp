@@ -99,6 +99,8 @@ void KanbanScreen::_build()
     _rowLayout->setSpacing(_style.gap);
     _rowLayout->addStretch(1);
     _scroll->setWidget(_row);
+    // QScrollArea fills its widget by default; the board shows the window's background.
+    _row->setAutoFillBackground(false);
     column->addWidget(_scroll, 1);
 
     connect(_createButton, &QAbstractButton::clicked, this,
