@@ -5,7 +5,11 @@
 #include "l10n/app_localizations.h"
 #include "providers/auth_provider.h"
 #include "screens/auth/login_screen.h"
+#include "providers/fire_and_forget.h"
+#include "screens/calendar/calendar_screen.h"
 #include "screens/home/home_screen.h"
+#include "screens/home/side_menu.h"
+#include "screens/kanban/kanban_screen.h"
 
 #include <QWidget>
 
@@ -61,9 +65,23 @@ std::unique_ptr<AppRouter> buildRouter(AuthProvider &authProvider)
                             return new LoginScreen(env.context.auth, env.theme, env.urlLauncher,
                                                    env.serverHost, parent);
                         }});
-    routes.append(Route{kHomePath, [](const ViewEnv &env, QWidget *parent) -> QWidget * {
-                            return new HomeScreen(env, parent);
-                        }});
+    routes.append(Route{
+        kHomePath, [](const ViewEnv &env, QWidget *parent) -> QWidget * {
+            auto *home = new HomeScreen(env, parent);
+            home->setSectionBuilder(Section::kanban, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                return new KanbanScreen(h.env(), p);
+            });
+            home->setSectionBuilder(Section::calendar, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                CalendarCallbacks callbacks;
+                callbacks.openDay = [&h](const QDateTime &day) { h.goToTaskListForDate(day); };
+                callbacks.addForDay = [&h](const QDateTime &day) {
+                    fireAndForget(h._addTask(day));
+                };
+                callbacks.edit = [&h](const Task &task) { fireAndForget(h._editTask(task)); };
+                return new CalendarScreen(h.env(), std::move(callbacks), p);
+            });
+            return home;
+        }});
     return std::make_unique<AppRouter>(authProvider, std::move(routes));
 }
 

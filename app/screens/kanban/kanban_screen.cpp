@@ -1,0 +1,386 @@
+#include "screens/kanban/kanban_screen.h"
+
+#include "components/sheets/add_task_sheet.h"
+#include "components/sheets/edit_task_sheet.h"
+#include "components/ui/app_button.h"
+#include "components/ui/material_icons.h"
+#include "components/ui/ui_language.h"
+#include "providers/category_provider.h"
+#include "providers/fire_and_forget.h"
+#include "providers/task_provider.h"
+#include "screens/home/home_screen.h"
+#include "screens/kanban/column_dialog.h"
+#include "screens/kanban/kanban_texts.h"
+#include "theme/theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace karvo {
+
+namespace {
+constexpr int kMargin = 16;
+
+OrderedJson statusChange(const QString &statusKey)
+{
+    return OrderedJson::object({{QStringLiteral("status"), statusKey}});
+}
+} // namespace
+
+KanbanScreen::KanbanScreen(const ViewEnv &env, QWidget *parent)
+    : QWidget(parent), _env(env), _style(KanbanStyle::fromTheme(env.theme))
+{
+    setObjectName(QStringLiteral("kanbanScreen"));
+    // The three default columns, titled in the language of this moment, and the colours of
+    // the dialogs with the accent of this moment.
+    const QColor accent = _env.theme.colors().accent;
+    const KanbanTexts &texts = _texts();
+    _columns = {{kTodoKey, texts.todo, accent},
+                {kInProgressKey, texts.inProgress, QColor(0xF5, 0x9E, 0x0B)},
+                {kDoneKey, texts.done, QColor(0x28, 0xC8, 0x40)}};
+    _colorOptions = {accent,
+                     QColor(0x1E, 0x4F, 0x8A),
+                     QColor(0xF5, 0x9E, 0x0B),
+                     QColor(0x28, 0xC8, 0x40),
+                     QColor(0xDC, 0x26, 0x26),
+                     QColor(0x6B, 0x2D, 0x8B),
+                     QColor(0x9A, 0x5B, 0x1B),
+                     QColor(0xE9, 0x1E, 0x63)};
+    _build();
+    _setTexts();
+    const AppContext &c = _env.context;
+    connect(&c.tasks, &TaskProvider::changed, this, &KanbanScreen::_scheduleRebuild);
+    connect(&c.categories, &CategoryProvider::changed, this, &KanbanScreen::_scheduleRebuild);
+    connect(&_env.theme, &Theme::changed, this, [this] {
+        _style = KanbanStyle::fromTheme(_env.theme);
+        _scheduleRebuild();
+    });
+    _rebuild();
+}
+
+KanbanScreen::~KanbanScreen() = default;
+
+const KanbanTexts &KanbanScreen::_texts() const
+{
+    return KanbanTexts::of(uiLanguageOf(this));
+}
+
+void KanbanScreen::_build()
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(kMargin, kMargin, kMargin, 0);
+    column->setSpacing(12);
+    auto *top = new QHBoxLayout;
+    top->addStretch(1);
+    _createButton = new AppButton(AppButton::Kind::outlined, QString(), _env.theme, this);
+    _createButton->setObjectName(QStringLiteral("kanbanCreateSection"));
+    _createButton->setIconName(QStringLiteral("add"));
+    _createButton->setHeight(40);
+    top->addWidget(_createButton);
+    column->addLayout(top);
+
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("kanbanScroll"));
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _scroll->viewport()->setAutoFillBackground(false);
+    _row = new QWidget;
+    _row->setObjectName(QStringLiteral("kanbanRow"));
+    _row->setAutoFillBackground(false);
+    _rowLayout = new QHBoxLayout(_row);
+    _rowLayout->setContentsMargins(0, 0, 0, kMargin);
+    _rowLayout->setSpacing(_style.gap);
+    _rowLayout->addStretch(1);
+    _scroll->setWidget(_row);
+    // QScrollArea fills its widget by default; the board shows the window's background.
+    _row->setAutoFillBackground(false);
+    column->addWidget(_scroll, 1);
+
+    connect(_createButton, &QAbstractButton::clicked, this,
+            [this] { fireAndForget(_createSection()); });
+}
+
+void KanbanScreen::_setTexts()
+{
+    const KanbanTexts &texts = _texts();
+    _createButton->setText(texts.createSection);
+    _createButton->setAccessibleName(texts.createSection);
+}
+
+void KanbanScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LocaleChange) {
+        _setTexts();
+        _scheduleRebuild();
+    }
+    QWidget::changeEvent(event);
+}
+
+void KanbanScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_started)
+        return;
+    _started = true;
+    // After the first frame.
+    QPointer<KanbanScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            fireAndForget(self->_env.context.tasks.loadAllTasks());
+    });
+}
+
+void KanbanScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!_columnWidgets.isEmpty() && _columnWidgets.first()->width() != _columnWidth())
+        _scheduleRebuild();
+}
+
+void KanbanScreen::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), _env.theme.colors().windowBackground);
+}
+
+int KanbanScreen::_columnWidth() const
+{
+    return getDeviceType(this) == DeviceType::compact ? _style.compactWidth : _style.regularWidth;
+}
+
+bool KanbanScreen::_isDefaultColumn(int index) const
+{
+    return index >= 0 && index < _columns.size() &&
+           isDefaultColumnKey(_columns.at(index).statusKey);
+}
+
+std::optional<Task> KanbanScreen::_taskById(const QString &id) const
+{
+    const auto it = _indexById.constFind(id);
+    if (it == _indexById.constEnd())
+        return std::nullopt;
+    return _tasks.at(*it);
+}
+
+// --- building --------------------------------------------------------------------------------
+
+void KanbanScreen::_scheduleRebuild()
+{
+    if (_rebuildQueued)
+        return;
+    _rebuildQueued = true;
+    QPointer<KanbanScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->_rebuildQueued)
+            self->_rebuild();
+    });
+}
+
+void KanbanScreen::_syncColumnWidgets()
+{
+    while (_columnWidgets.size() > _columns.size()) {
+        KanbanColumn *gone = _columnWidgets.takeLast();
+        gone->hide();
+        gone->deleteLater();
+    }
+    while (_columnWidgets.size() < _columns.size()) {
+        auto *column = new KanbanColumn(_env.theme, _env.context.tasks.clock(), _style, _row);
+        _rowLayout->insertWidget(int(_columnWidgets.size()), column, 0, Qt::AlignTop);
+        _columnWidgets.append(column);
+        QPointer<KanbanColumn> guard(column);
+        connect(column, &KanbanColumn::taskDropped, this,
+                [this](const QString &taskId, const QString &statusKey) {
+                    if (const std::optional<Task> task = _taskById(taskId))
+                        fireAndForget(_onTaskDropped(*task, statusKey));
+                });
+        connect(column, &KanbanColumn::settingsRequested, this, [this, guard] {
+            if (guard)
+                fireAndForget(_editColumnConfig(int(_columnWidgets.indexOf(guard.data()))));
+        });
+        connect(column, &KanbanColumn::addRequested, this, [this] { fireAndForget(_addTask()); });
+        connect(column, &KanbanColumn::openRequested, this,
+                [this](const Task &task) { fireAndForget(_editTask(task)); });
+        connect(column, &KanbanColumn::moveMenuRequested, this,
+                [this](const Task &task, const QPoint &globalPos) {
+                    _moveMenu(task)->popup(globalPos);
+                });
+    }
+}
+
+void KanbanScreen::_rebuild()
+{
+    _rebuildQueued = false;
+    const AppContext &c = _env.context;
+    _tasks = c.tasks.allTasks();
+    _indexById.clear();
+    _indexById.reserve(_tasks.size());
+    for (qsizetype i = 0; i < _tasks.size(); ++i) {
+        if (!_tasks.at(i).deletedAt)
+            _indexById.insert(_tasks.at(i).id, i);
+    }
+    _categories.clear();
+    for (const TaskCategory &category : c.categories.categories())
+        _categories.insert(category.id, category);
+
+    const QList<QList<Task>> grouped = groupTasksByColumn(_tasks, _columns);
+    _syncColumnWidgets();
+    const KanbanTexts &texts = _texts();
+    const int width = _columnWidth();
+    for (int i = 0; i < _columns.size(); ++i) {
+        KanbanColumn *column = _columnWidgets.at(i);
+        column->setFixedWidth(width);
+        const QString key = _columns.at(i).statusKey;
+        column->setCanAccept([this, key](const QString &taskId) {
+            const std::optional<Task> task = _taskById(taskId);
+            return task && task->statusRaw != key;
+        });
+        column->setColumn(_columns.at(i), grouped.at(i), &_categories, texts);
+    }
+}
+
+// --- flows -----------------------------------------------------------------------------------
+
+QMenu *KanbanScreen::_moveMenu(const Task &task)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("kanbanCardMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const KanbanTexts &texts = _texts();
+    QMenu *moveTo = menu->addMenu(texts.moveTo);
+    moveTo->setObjectName(QStringLiteral("kanbanMoveTo"));
+    for (const ColumnConfig &column : std::as_const(_columns)) {
+        if (column.statusKey == task.statusRaw)
+            continue;
+        QAction *action = moveTo->addAction(column.title);
+        action->setData(column.statusKey);
+        const QString key = column.statusKey;
+        connect(action, &QAction::triggered, this,
+                [this, task, key] { fireAndForget(_onTaskDropped(task, key)); });
+    }
+    return menu;
+}
+
+QCoro::Task<void> KanbanScreen::_onTaskDropped(Task task, QString statusKey)
+{
+    if (task.statusRaw == statusKey)
+        co_return;
+    QPointer<KanbanScreen> self(this);
+    TaskProvider &tasks = _env.context.tasks;
+    co_await tasks.updateTask(task.id, statusChange(statusKey));
+    if (!self)
+        co_return;
+    co_await tasks.loadAllTasks();
+}
+
+QCoro::Task<void> KanbanScreen::_addTask()
+{
+    QPointer<KanbanScreen> self(this);
+    TaskProvider &tasks = _env.context.tasks;
+    const std::optional<OrderedJson> result =
+        co_await AddTaskSheet::show(this, _env.theme, std::nullopt, tasks.clock());
+    if (!self || !result)
+        co_return;
+    // The board sends no repeat: the task is created as a single one.
+    OrderedJson single = *result;
+    single.insert(QStringLiteral("is_recurring"), false);
+    const OrderedJson map =
+        HomeScreen::_taskMapFromSheet(single, _env.context.categories.categories());
+    co_await tasks.createTask(map);
+    if (!self)
+        co_return;
+    co_await tasks.loadAllTasks();
+}
+
+QCoro::Task<void> KanbanScreen::_editTask(Task task)
+{
+    QPointer<KanbanScreen> self(this);
+    TaskProvider &tasks = _env.context.tasks;
+    const std::optional<OrderedJson> result = co_await EditTaskSheet::show(
+        this, _env.theme, _env.context.categories.categories(), task, tasks.clock());
+    if (!self || !result)
+        co_return;
+    if (result->value(QStringLiteral("_action")).scalar().toString() == u"delete")
+        co_await tasks.deleteTask(task.id);
+    else
+        co_await tasks.updateTask(task.id, *result);
+    if (!self)
+        co_return;
+    co_await tasks.loadAllTasks();
+}
+
+QCoro::Task<void> KanbanScreen::_createSection()
+{
+    QPointer<KanbanScreen> self(this);
+    const std::optional<ColumnDialogResult> result =
+        co_await ColumnDialog::show(this, _env.theme, ColumnDialog::Mode::create, _colorOptions,
+                                    QString(), _colorOptions.first(), false);
+    if (!self || !result)
+        co_return;
+    const ColumnConfig config{generateStatusKey(result->title, _columns), result->title,
+                              result->color};
+    _columns.insert(insertionIndexForNewColumn(_columns), config);
+    _rebuild();
+}
+
+QCoro::Task<void> KanbanScreen::_editColumnConfig(int index)
+{
+    if (index < 0 || index >= _columns.size())
+        co_return;
+    QPointer<KanbanScreen> self(this);
+    const ColumnConfig current = _columns.at(index);
+    const std::optional<ColumnDialogResult> result = co_await ColumnDialog::show(
+        this, _env.theme, ColumnDialog::Mode::edit, _colorOptions, current.title, current.color,
+        !isDefaultColumnKey(current.statusKey));
+    if (!self || !result)
+        co_return;
+    // The column may have moved meanwhile: find it again by its key.
+    int at = -1;
+    for (int i = 0; i < _columns.size(); ++i) {
+        if (_columns.at(i).statusKey == current.statusKey)
+            at = i;
+    }
+    if (at < 0)
+        co_return;
+    if (result->action == ColumnDialogResult::Action::remove) {
+        co_await _deleteColumn(at);
+        co_return;
+    }
+    _columns[at] = ColumnConfig{current.statusKey, result->title, result->color};
+    _rebuild();
+}
+
+QCoro::Task<void> KanbanScreen::_deleteColumn(int index)
+{
+    if (index < 0 || index >= _columns.size())
+        co_return;
+    QPointer<KanbanScreen> self(this);
+    TaskProvider &tasks = _env.context.tasks;
+    const QString key = _columns.at(index).statusKey;
+    QStringList ids;
+    for (const Task &task : tasks.allTasks()) {
+        if (!task.deletedAt && task.statusRaw == key)
+            ids << task.id;
+    }
+    for (const QString &id : std::as_const(ids)) {
+        co_await tasks.updateTask(id, statusChange(kTodoKey));
+        if (!self)
+            co_return;
+    }
+    for (int i = 0; i < _columns.size(); ++i) {
+        if (_columns.at(i).statusKey == key) {
+            _columns.removeAt(i);
+            break;
+        }
+    }
+    _rebuild();
+    co_await tasks.loadAllTasks();
+}
+
+} // namespace karvo
