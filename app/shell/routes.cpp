@@ -6,6 +6,9 @@
 #include "providers/auth_provider.h"
 #include "screens/auth/login_screen.h"
 #include "screens/home/home_screen.h"
+#include "screens/home/side_menu.h"
+#include "screens/profile/profile_screen.h"
+#include "screens/settings/settings_screen.h"
 
 #include <QWidget>
 
@@ -61,9 +64,17 @@ std::unique_ptr<AppRouter> buildRouter(AuthProvider &authProvider)
                             return new LoginScreen(env.context.auth, env.theme, env.urlLauncher,
                                                    env.serverHost, parent);
                         }});
-    routes.append(Route{kHomePath, [](const ViewEnv &env, QWidget *parent) -> QWidget * {
-                            return new HomeScreen(env, parent);
-                        }});
+    routes.append(Route{
+        kHomePath, [](const ViewEnv &env, QWidget *parent) -> QWidget * {
+            auto *home = new HomeScreen(env, parent);
+            home->setSectionBuilder(Section::settings, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                return new SettingsScreen(h.env(), p);
+            });
+            home->setSectionBuilder(Section::profile, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                return new ProfileScreen(h.env(), p);
+            });
+            return home;
+        }});
     return std::make_unique<AppRouter>(authProvider, std::move(routes));
 }
 
