@@ -4,6 +4,8 @@
 // admin command and unlinked, and the deletion scheduled and cancelled.
 #include "view_env.h"
 
+#include "theme/theme.h"
+
 #include "admin_cli.h"
 #include "components/ui/adaptive_modal.h"
 #include "components/ui/app_button.h"
@@ -241,7 +243,8 @@ private Q_SLOTS:
         QVERIFY(!shown("deleteAccountButton"));
         const QDateTime at = *s->auth->currentUser()->deleteScheduledAt;
         QCOMPARE(find<QLabel>("deletionLine")->text(),
-                 QStringLiteral("Account will be deleted on ") + ProfileScreen::_formatDate(at));
+                 QString(QStringLiteral("Account will be deleted on ") +
+                         ProfileScreen::_formatDate(at)));
 
         QVERIFY(click("cancelDeletionButton"));
         QTRY_VERIFY(!shown("deletionBox"));

@@ -1,6 +1,8 @@
 // The profile section against the scriptable loopback server, on the fake clock.
 #include "view_env.h"
 
+#include "theme/theme.h"
+
 #include "components/ui/adaptive_modal.h"
 #include "components/ui/app_button.h"
 #include "components/ui/icon.h"

@@ -1,6 +1,8 @@
 // The settings section against the scriptable loopback server.
 #include "view_env.h"
 
+#include "theme/theme.h"
+
 #include "components/ui/adaptive_modal.h"
 #include "components/ui/app_button.h"
 #include "components/ui/app_chip.h"

@@ -702,7 +702,7 @@ void ProfileScreen::_apply()
         _telegramLinked->setVisible(linked);
         _telegramUnlinked->setVisible(!linked);
         _telegramName->setText(user->telegramUsername && !user->telegramUsername->isEmpty()
-                                   ? QStringLiteral("@") + *user->telegramUsername
+                                   ? QString(QStringLiteral("@") + *user->telegramUsername)
                                    : t.telegram);
         _connectTelegramButton->setBusy(_telegramBusy);
     }
@@ -754,8 +754,9 @@ QUrl ProfileScreen::telegramBotUrl(const QString &token)
     url.setHost(QStringLiteral("t.me"));
     url.setPath(QStringLiteral("/") + QString::fromLatin1(kTelegramBot));
     // The token is percent-encoded whole, so that it stays one query value.
-    url.setQuery(QStringLiteral("start=") + QString::fromLatin1(QUrl::toPercentEncoding(token)),
-                 QUrl::StrictMode);
+    url.setQuery(
+        QString(QStringLiteral("start=") + QString::fromLatin1(QUrl::toPercentEncoding(token))),
+        QUrl::StrictMode);
     return url;
 }
 

@@ -15,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -181,14 +182,14 @@ CategoryDialog::CategoryDialog(Mode mode, const QString &name, QString iconName,
     column->addSpacing(6);
 
     if (mode == Mode::add) {
-        _submit = new AppButton(AppButton::Kind::filled, t.create, theme, this);
-        _submit->setHeight(44);
-        column->addWidget(_submit);
+        _submitButton = new AppButton(AppButton::Kind::filled, t.create, theme, this);
+        _submitButton->setHeight(44);
+        column->addWidget(_submitButton);
     } else {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        _submit = new AppButton(AppButton::Kind::filled, t.save, theme, this);
-        _submit->setHeight(44);
+        _submitButton = new AppButton(AppButton::Kind::filled, t.save, theme, this);
+        _submitButton->setHeight(44);
         _delete = new AppButton(AppButton::Kind::text, t.deleteLabel, theme, this);
         _delete->setObjectName(QStringLiteral("deleteButton"));
         _delete->setHeight(44);
@@ -204,12 +205,12 @@ CategoryDialog::CategoryDialog(Mode mode, const QString &name, QString iconName,
             _modal.closeWith(CategoryDialogResult{
                 CategoryDialogResult::Action::remove, {}, _iconName, _colorKey});
         });
-        row->addWidget(_submit, 1);
+        row->addWidget(_submitButton, 1);
         row->addWidget(_delete);
         column->addLayout(row);
     }
-    _submit->setObjectName(QStringLiteral("submitButton"));
-    connect(_submit, &AppButton::clicked, this, &CategoryDialog::_submit);
+    _submitButton->setObjectName(QStringLiteral("submitButton"));
+    connect(_submitButton, &AppButton::clicked, this, &CategoryDialog::_submit);
     setFocusProxy(_name->lineEdit());
     _sync();
 }

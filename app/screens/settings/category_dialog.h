@@ -69,7 +69,7 @@ public:
     RoundedInput *nameInput() const { return _name; }
     CircleOption *iconOption(const QString &key) const;
     CircleOption *swatch(const QString &key) const;
-    AppButton *submitButton() const { return _submit; }
+    AppButton *submitButton() const { return _submitButton; }
     AppButton *deleteButton() const { return _delete; }
 
     void chooseIcon(const QString &key);
@@ -92,7 +92,7 @@ private:
     RoundedInput *_name;
     QList<CircleOption *> _icons;
     QList<CircleOption *> _swatches;
-    AppButton *_submit;
+    AppButton *_submitButton;
     AppButton *_delete = nullptr;
 };
 

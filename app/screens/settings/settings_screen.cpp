@@ -379,7 +379,7 @@ QColor SettingsScreen::_hexToColor(const QString &text)
     if (hex.startsWith(QLatin1Char('#')))
         hex.remove(0, 1);
     bool ok = false;
-    const uint value = (QStringLiteral("FF") + hex).toUInt(&ok, 16);
+    const uint value = QString(QStringLiteral("FF") + hex).toUInt(&ok, 16);
     return QColor::fromRgba(ok ? value : 0xFF000000u);
 }
 
