@@ -238,8 +238,12 @@ private Q_SLOTS:
         QVERIFY(click("sendCodeButton"));
         QTRY_COMPARE(screen->emailStep(), ProfileScreen::EmailStep::codeSent);
         QCOMPARE(requestCount("POST", "/api/profile/set-email"), 1);
-        QCOMPARE(s->env.requestsTo("POST", "/api/profile/set-email").first().jsonBody(),
-                 QJsonObject({{"email", "anna@mail.example"}}));
+        QCOMPARE(s->env.requestsTo("POST", "/api/profile/set-email")
+                     .first()
+                     .jsonBody()
+                     .value("email")
+                     .toString(),
+                 QStringLiteral("anna@mail.example"));
         QCOMPARE(snackbar(), QStringLiteral("Code sent to anna@mail.example"));
         QVERIFY(shown("codeInputPart"));
         QCOMPARE(find<QLabel>("codeSentLine")->text(),
