@@ -273,9 +273,14 @@ private Q_SLOTS:
         QTRY_VERIFY(hour->isChecked());
         const std::optional<int> hourId =
             NotificationService::notificationId(taskNumber, NotificationService::before1hour);
-        QTRY_VERIFY(std::any_of(
-            s->notifications->pending().cbegin(), s->notifications->pending().cend(),
-            [&](const NotificationService::Pending &p) { return p.notification.id == *hourId; }));
+        auto scheduled = [&] {
+            const QList<NotificationService::Pending> pending = s->notifications->pending();
+            return std::any_of(pending.cbegin(), pending.cend(),
+                               [&](const NotificationService::Pending &p) {
+                                   return p.notification.id == *hourId;
+                               });
+        };
+        QTRY_VERIFY(scheduled());
 
         // A chip sends its minutes, also when it is the selected one already.
         s->env.server.clearRequests();
