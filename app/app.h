@@ -30,6 +30,8 @@ struct ShellServices {
     QString serverHost;
     // May be null: the launcher badge then stays as it is.
     DockBadgeService *dockBadge = nullptr;
+    // The end of the server's made-up e-mail addresses.
+    QString placeholderSuffix = QString::fromLatin1(Settings::kDefaultPlaceholderSuffix);
 };
 
 // The root view. It chooses the language (the chosen one, else the system's; English texts

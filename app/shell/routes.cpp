@@ -10,6 +10,8 @@
 #include "screens/home/home_screen.h"
 #include "screens/home/side_menu.h"
 #include "screens/kanban/kanban_screen.h"
+#include "screens/profile/profile_screen.h"
+#include "screens/settings/settings_screen.h"
 
 #include <QWidget>
 
@@ -79,6 +81,12 @@ std::unique_ptr<AppRouter> buildRouter(AuthProvider &authProvider)
                 };
                 callbacks.edit = [&h](const Task &task) { fireAndForget(h._editTask(task)); };
                 return new CalendarScreen(h.env(), std::move(callbacks), p);
+            });
+            home->setSectionBuilder(Section::settings, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                return new SettingsScreen(h.env(), p);
+            });
+            home->setSectionBuilder(Section::profile, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                return new ProfileScreen(h.env(), p);
             });
             return home;
         }});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/settings.h"
 #include "providers/app_context.h"
 
 #include <QList>
@@ -31,6 +32,8 @@ struct ViewEnv {
     QString serverHost;
     // The launcher's badge; may be null (no host).
     DockBadgeService *dockBadge = nullptr;
+    // The end of the made-up addresses the server gives accounts without an e-mail.
+    QString placeholderSuffix = QString::fromLatin1(Settings::kDefaultPlaceholderSuffix);
 };
 
 struct Route {

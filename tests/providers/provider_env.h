@@ -90,10 +90,10 @@ inline QByteArray json(std::initializer_list<QJsonObject> objects)
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
-inline Settings settingsFor(const QString &host)
+inline Settings settingsFor(const QString &host, const QString &caFile = testCaFile())
 {
     return Settings::resolve({QStringLiteral("karvo"), QStringLiteral("--server"), host,
-                              QStringLiteral("--ca-file"), testCaFile()},
+                              QStringLiteral("--ca-file"), caFile},
                              QProcessEnvironment(), QString());
 }
 
@@ -106,6 +106,8 @@ struct ProviderEnv {
     std::unique_ptr<StorageService> storage;
     std::unique_ptr<ApiService> api;
     std::unique_ptr<SyncService> sync;
+    // The roots the client trusts besides the system's; the tests' CA when empty.
+    QString caFile;
 
     // Opens the store in dir; host defaults to the fake server.
     bool start(QString host = {})
@@ -116,7 +118,7 @@ struct ProviderEnv {
             host = server.hostSetting();
         storage = std::make_unique<StorageService>(dir.path(), nullptr);
         run(storage->init());
-        const Settings settings = settingsFor(host);
+        const Settings settings = settingsFor(host, caFile.isEmpty() ? testCaFile() : caFile);
         api = std::make_unique<ApiService>(*storage, settings, clock);
         sync = std::make_unique<SyncService>(*storage, settings, clock);
         return true;

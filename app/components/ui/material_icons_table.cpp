@@ -26,6 +26,7 @@ constexpr std::array kIcons{
     MaterialIconEntry{u"calendar_today_rounded", u"calendar_today", 0xe935},
     MaterialIconEntry{u"calendar_view_week", u"calendar_view_week", 0xefe8},
     MaterialIconEntry{u"chat_bubble", u"chat_bubble", 0xe0ca},
+    MaterialIconEntry{u"check", u"check", 0xe5ca},
     MaterialIconEntry{u"check_box", u"check_box", 0xe834},
     MaterialIconEntry{u"check_box_outline_blank", u"check_box_outline_blank", 0xe835},
     MaterialIconEntry{u"check_circle", u"check_circle", 0xe86c},

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "components/ui/ui_language.h"
+
+#include <QString>
+
+namespace karvo {
+
+// Every text of the settings screen in one language; `of` gives the English or the Russian
+// set.
+struct SettingsTexts {
+    QString appearance, light, dark, system;
+    QString language, autoLanguage, rus, eng;
+    QString textSize, small, medium, large;
+    QString menuSide, left, right;
+    QString categories, editCategory, addCategory, newCategory;
+    QString name, icon, color, create, save, deleteLabel, close;
+    QString notifications, before15, before30, before60, onDueDay, atExactTime;
+    QString reminderRepeat, telegram;
+    QString noRepeat, every5, every15, every30, everyHour;
+
+    // The label of a repeat chip (0, 5, 15, 30, 60 minutes).
+    QString repeatLabel(int minutes) const;
+
+    static const SettingsTexts &of(UiLanguage language);
+};
+
+} // namespace karvo
