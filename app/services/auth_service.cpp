@@ -74,13 +74,17 @@ QCoro::Task<User> AuthService::registerWithCredentials(QString username, QString
 
 QCoro::Task<bool> AuthService::restoreSession()
 {
+    m_restoreFailure.reset();
     if (!isLoggedIn())
         co_return false;
     std::optional<User> fromServer;
     try {
         fromServer = co_await m_api.getMe();
-    } catch (const ApiError &) {
-        // Offline, a server error or a refused token: fall back to the cached account.
+    } catch (const ApiError &e) {
+        // Offline, a server error or a refused token: fall back to the cached account. A
+        // refused token has ended the session; anything else is worth showing.
+        if (e.httpStatus() != 401)
+            m_restoreFailure = e.text();
     }
     if (fromServer) {
         // The account is known; a failure to cache it must not end the session.
@@ -96,6 +100,19 @@ QCoro::Task<bool> AuthService::restoreSession()
         co_return false;
     m_user = User::fromJson(QJsonObject::fromVariantMap(*cached));
     co_return true;
+}
+
+bool AuthService::restoreCachedUser()
+{
+    if (m_user)
+        return true;
+    if (!isLoggedIn())
+        return false;
+    const std::optional<QVariantMap> cached = m_storage.cachedUser();
+    if (!cached)
+        return false;
+    m_user = User::fromJson(QJsonObject::fromVariantMap(*cached));
+    return true;
 }
 
 QCoro::Task<void> AuthService::refreshUser()

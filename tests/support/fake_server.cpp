@@ -184,8 +184,8 @@ void FakeServer::_onReadyRead(QSslSocket *socket)
 
 void FakeServer::_answer(QSslSocket *socket, const RecordedRequest &req)
 {
-    const FakeResponse r = m_script.value(QString::fromLatin1(req.method + ' ' + req.rawPath),
-                                          FakeResponse::json(404, R"({"error":"Not found"})"));
+    const FakeResponse r =
+        m_script.value(QString::fromLatin1(req.method + ' ' + req.rawPath), m_fallback);
     QPointer<QSslSocket> sock(socket);
     auto send = [sock, r] {
         if (!sock)
@@ -238,8 +238,11 @@ FakeWebSocketServer::FakeWebSocketServer(QObject *parent)
                 continue;
             }
             m_sockets.append(ws);
-            connect(ws, &QWebSocket::textMessageReceived, this,
-                    [this](const QString &text) { m_received.append(text); });
+            connect(ws, &QWebSocket::textMessageReceived, this, [this, ws](const QString &text) {
+                m_received.append(text);
+                if (m_answerPings && text == QLatin1String(R"({"event":"ping"})"))
+                    ws->sendTextMessage(QStringLiteral(R"({"event":"pong"})"));
+            });
             connect(ws, &QWebSocket::disconnected, ws, &QObject::deleteLater);
             if (m_greet)
                 ws->sendTextMessage(QStringLiteral(R"({"event":"connected"})"));
