@@ -160,7 +160,8 @@ QCoro::Task<void> AppRoot::_startUp()
     // The host has set up the application object and the window (its close button is
     // intercepted there) before it calls in here. Everything up to the root view is local:
     // a window that waits on a slow network or desktop service stays invisible meanwhile.
-    co_await m_storage->init();
+    // The keychain is one of those: the files tell enough for the first frame.
+    co_await m_storage->openStores();
 
     m_objects =
         std::make_unique<Objects>(*m_storage, m_options.settings, m_clock, m_platform.appearance);
@@ -177,7 +178,7 @@ QCoro::Task<void> AppRoot::_startUp()
         // The cached account opens the window; the server is asked after the first frame.
         o.auth->restoreCachedSession();
     } else {
-        // Without a token the restore asks nothing and completes at once.
+        // Without a session there is nothing to restore: done at once, without the network.
         co_await o.auth->init();
     }
 
@@ -188,10 +189,10 @@ QCoro::Task<void> AppRoot::_startUp()
     }
 
     if (m_platform.window) {
-        m_app = showKarvoApp(m_platform.window, context(),
-                             ShellServices{*m_tray, m_platform.urlLauncher,
-                                           m_options.settings.serverHost, m_dockBadge.get(),
-                                           &m_clock});
+        m_app =
+            showKarvoApp(m_platform.window, context(),
+                         ShellServices{*m_tray, m_platform.urlLauncher,
+                                       m_options.settings.serverHost, m_dockBadge.get(), &m_clock});
         m_waitingForFrame = true;
         m_platform.window->installEventFilter(this);
         QTimer::singleShot(kFirstFrameWaitMs, this, [this] { _afterFirstFrame(); });
@@ -231,7 +232,15 @@ QCoro::Task<void> AppRoot::_finishStartUp()
         QCoro::Task<void> hotKey = _registerHotKey();
         QCoro::Task<void> notifications = _initNotifications();
         Objects &o = *m_objects;
-        if (o.auth->isLoading()) {
+        try {
+            co_await m_storage->loadCredentials();
+        } catch (...) {
+            // The credentials stay where they are; the app runs on what the files hold.
+        }
+        if (!self)
+            co_return;
+        // A session to restore, also one the keychain held without the files knowing.
+        if (o.auth->isLoading() || o.auth->isLoggedIn()) {
             // Restores the session; with one, starts the live-update channel's first attempt.
             co_await o.auth->init();
             if (!self)

@@ -78,8 +78,7 @@ void OfflineBanner::_onStateChanged()
 void OfflineBanner::_refresh()
 {
     const std::optional<QDateTime> since = _sync.downSince();
-    const bool wanted =
-        !_suppressed && since && since->msecsTo(_clock.now()) >= kGrace.count();
+    const bool wanted = !_suppressed && since && since->msecsTo(_clock.now()) >= kGrace.count();
     _nextAttempt = _sync.nextAttemptAt();
     const QString next = nextAttemptText();
     setAccessibleName(next.isEmpty() ? message() : message() + QStringLiteral(". ") + next);

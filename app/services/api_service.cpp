@@ -169,6 +169,8 @@ QCoro::Task<ApiService::Answer> ApiService::_request(QByteArray method, QString 
         url.path(QUrl::FullyEncoded))
         throw ApiError::invalidRequest(QStringLiteral("an id cannot be \".\" or \"..\""));
 
+    // The token may be in the keychain, which is read after the first frame.
+    co_await m_storage.credentialsReady();
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     // The token as sent: the answer is masked with it even when a 401 removes it meanwhile.

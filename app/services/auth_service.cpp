@@ -14,8 +14,8 @@ AuthService::AuthService(ApiService &api, StorageService &storage) : m_api(api),
 
 bool AuthService::isLoggedIn() const
 {
-    const std::optional<QString> token = m_storage.token();
-    return token && !token->isEmpty();
+    // Before the keychain has been read, the files tell whether it holds a token.
+    return m_storage.hasStoredToken();
 }
 
 bool AuthService::isAnonymous() const
@@ -51,6 +51,8 @@ QCoro::Task<User> AuthService::_handleAuthResult(QJsonObject result)
 
 QCoro::Task<User> AuthService::signInAnonymous()
 {
+    // The identifier may be in the keychain, which is read after the first frame.
+    co_await m_storage.credentialsReady();
     std::optional<QString> deviceId = m_storage.deviceId();
     if (!deviceId || deviceId->isEmpty()) {
         deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -75,6 +77,10 @@ QCoro::Task<User> AuthService::registerWithCredentials(QString username, QString
 QCoro::Task<bool> AuthService::restoreSession()
 {
     m_restoreFailure.reset();
+    // Without a token as far as the files know, nothing to wait for.
+    if (!isLoggedIn())
+        co_return false;
+    co_await m_storage.credentialsReady();
     if (!isLoggedIn())
         co_return false;
     std::optional<User> fromServer;

@@ -126,8 +126,8 @@ void SyncService::checkConnection()
     if (m_reconnectTimer) {
         // Do not sit out the rest of a long delay: the network may well be back. Started
         // from the event loop, as this may run inside another timer's callback.
-        m_reconnectTimer = m_clock.singleShot(std::chrono::milliseconds(0),
-                                              [this] { _onReconnectTimer(); });
+        m_reconnectTimer =
+            m_clock.singleShot(std::chrono::milliseconds(0), [this] { _onReconnectTimer(); });
         m_nextAttemptAt = m_clock.now();
         _notifyState();
     }
@@ -268,8 +268,7 @@ void SyncService::_onPongTimeout()
 void SyncService::_onWatch()
 {
     const QDateTime now = m_clock.now();
-    const qint64 drift =
-        std::abs(m_lastWatch.msecsTo(now) - qint64(kWatchInterval.count()));
+    const qint64 drift = std::abs(m_lastWatch.msecsTo(now) - qint64(kWatchInterval.count()));
     m_lastWatch = now;
     // Timers count running time only: a wall clock far off the interval means the machine
     // slept (or the clock was set), and the connection may have died meanwhile.

@@ -168,10 +168,10 @@ private:
     StorageService &m_storage;
     Settings m_settings;
     Clock &m_clock;
-    std::unique_ptr<QObject> m_context; // receiver of the socket's signals
+    std::unique_ptr<QObject> m_context;   // receiver of the socket's signals
     std::unique_ptr<QWebSocket> m_socket; // made at the first opening
-    bool m_channelOpen = false;   // an opening was started and not yet given up
-    bool m_failureHandled = true; // the current opening's failure was already acted on
+    bool m_channelOpen = false;           // an opening was started and not yet given up
+    bool m_failureHandled = true;         // the current opening's failure was already acted on
     std::unique_ptr<ClockTimer> m_pingTimer;
     std::unique_ptr<ClockTimer> m_reconnectTimer;
     std::unique_ptr<ClockTimer> m_openTimer;  // the upgrade must come before it fires

@@ -23,8 +23,8 @@ private Q_SLOTS:
         FakeWebSocketServer live;
         QVERIFY(live.start());
         // The channel goes to its own loopback server; the REST calls to the scripted one.
-        env.sync = std::make_unique<SyncService>(*env.storage, settingsFor(live.hostSetting()),
-                                                 env.clock);
+        env.sync =
+            std::make_unique<SyncService>(*env.storage, settingsFor(live.hostSetting()), env.clock);
         run(env.storage->saveToken(QStringLiteral("tok-1")));
         TaskProvider tasks(*env.api, *env.sync, env.clock);
         CategoryProvider categories(*env.api, *env.sync);

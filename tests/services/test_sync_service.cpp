@@ -443,7 +443,7 @@ private Q_SLOTS:
         m_clock->advance(SyncService::kPingInterval);
         QTRY_COMPARE(pings(), 1);
         QCOMPARE(m_clock->pendingTimers(), timers + 1); // the deadline of the answer
-        if (pong) // the pong alone ends the wait
+        if (pong)                                       // the pong alone ends the wait
             QTRY_COMPARE(m_clock->pendingTimers(), timers);
         if (otherFrame)
             QVERIFY(roundTrip(m_events));

@@ -78,8 +78,8 @@ QSslConfiguration testServerSslConfiguration();
 
 // A scriptable HTTPS server on 127.0.0.1 for client tests: per method and path a status,
 // body, delay, held, dropped or hung connection, or a malformed answer; unscripted requests
-// get 404 {"error": "Not found"} (or the fallback). Every request is recorded. With stallTls set, connections
-// are accepted but the TLS handshake is never answered.
+// get 404 {"error": "Not found"} (or the fallback). Every request is recorded. With stallTls set,
+// connections are accepted but the TLS handshake is never answered.
 class FakeServer : public QTcpServer {
     Q_OBJECT
 public:
