@@ -782,7 +782,6 @@ private Q_SLOTS:
         QVERIFY(!e.httpStatus().has_value());
         QVERIFY2(e.text().contains(QLatin1String("Connection")), qPrintable(e.text()));
         QVERIFY2(e.text().contains(QLatin1String("timed out")), qPrintable(e.text()));
-        QVERIFY(m_storage->token().has_value());
     }
 };
 

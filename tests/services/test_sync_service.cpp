@@ -442,9 +442,11 @@ private Q_SLOTS:
         const int timers = m_clock->pendingTimers();
         m_clock->advance(SyncService::kPingInterval);
         QTRY_COMPARE(pings(), 1);
-        QCOMPARE(m_clock->pendingTimers(), timers + 1); // the deadline of the answer
-        if (pong)                                       // the pong alone ends the wait
+        // The pong alone ends the wait for an answer; otherwise its deadline runs.
+        if (pong)
             QTRY_COMPARE(m_clock->pendingTimers(), timers);
+        else
+            QCOMPARE(m_clock->pendingTimers(), timers + 1);
         if (otherFrame)
             QVERIFY(roundTrip(m_events));
         m_clock->advance(SyncService::kPongTimeout - 1ms);
