@@ -35,7 +35,7 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 
 # A port where nothing listens: connections are refused.
 unreachable="127.0.0.1:9"
-mkdir -p "$work/login" "$work/session"
+mkdir -m 700 "$work/login" "$work/session"
 "$seed" "$work/session"
 
 # One timed run: prints "milliseconds peak-KiB".

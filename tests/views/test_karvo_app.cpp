@@ -5,6 +5,7 @@
 #include "components/offline_banner.h"
 #include "services/api_service.h"
 #include "services/store/storage_service.h"
+#include "services/sync_service.h"
 #include "shell/routes.h"
 #include "l10n/app_localizations.h"
 #include "screens/auth/login_screen.h"
@@ -305,17 +306,21 @@ private Q_SLOTS:
 
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto asked = [&] {
-            for (const RecordedRequest &r : server.requests()) {
-                if (r.path == QLatin1String("/api/auth/me"))
-                    return true;
+        // After the first frame: the channel's first attempt goes out with the restore.
+        QTRY_VERIFY(root->context().sync.state() != SyncService::State::idle);
+        // The home screen's own loads may hold the host's six connections: each hung request
+        // gives up after the answer timeout and lets the next one go.
+        auto waitOnTheClock = [&](const std::function<bool()> &done) {
+            for (int i = 0; i < 6 && !done(); ++i) {
+                QTest::qWait(300);
+                clock.advance(ApiService::kAnswerTimeout);
+                QTest::qWaitFor(done, 1'000);
             }
-            return false;
+            return done();
         };
-        QTRY_VERIFY(asked());
 
         if (status == 401) {
-            QTRY_COMPARE(view->router().location(), kLoginPath);
+            QVERIFY(waitOnTheClock([&] { return view->router().location() == kLoginPath; }));
             QVERIFY(!root->context().auth.error());
             QVERIFY(!view->offlineBanner()->isWanted());
             return;
@@ -323,9 +328,7 @@ private Q_SLOTS:
         clock.advance(OfflineBanner::kGrace);
         QVERIFY(view->offlineBanner()->isWanted());
         QVERIFY(view->offlineBanner()->isVisible());
-        QTRY_VERIFY(clock.singleShotDelays().contains(ApiService::kAnswerTimeout.count()));
-        clock.advance(ApiService::kAnswerTimeout);
-        QTRY_VERIFY(root->isStartUpFinished());
+        QVERIFY(waitOnTheClock([&] { return root->isStartUpFinished(); }));
         QCOMPARE(view->router().location(), kHomePath);
         QVERIFY(root->context().auth.isLoggedIn());
         const std::optional<QString> error = root->context().auth.error();
