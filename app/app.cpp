@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "components/offline_banner.h"
 #include "components/quick_add_panel.h"
 #include "karvo/product.h"
 #include "l10n/app_localizations.h"
@@ -105,7 +106,12 @@ KarvoApp::KarvoApp(AppContext context, ShellServices shell, QWidget *parent)
     setObjectName(QStringLiteral("karvoApp"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addLayout(_stack);
+    outer->setSpacing(0);
+    outer->addLayout(_stack, 1);
+    // Below every page, in the window's frame: pages come and go, the channel's state stays.
+    _offline = new OfflineBanner(_context.sync, _theme,
+                                 _shell.clock ? *_shell.clock : Clock::system(), this);
+    outer->addWidget(_offline);
 
     QuitWatcher::instance();
     _router = buildRouter(_context.auth);
@@ -299,6 +305,7 @@ void KarvoApp::_showLocation()
     const Route *route = _router->route(_router->location());
     if (!route)
         return;
+    _offline->setSuppressed(_router->location() == kLoginPath);
     QPointer<QWidget> old = _page;
     QWidget *page = route->build(_viewEnv(), this);
     _stack->addWidget(page);

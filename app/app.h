@@ -17,7 +17,9 @@ class QTranslator;
 namespace karvo {
 
 class AppLocalizations;
+class Clock;
 class DockBadgeService;
+class OfflineBanner;
 class TrayService;
 class UrlLauncher;
 
@@ -32,6 +34,8 @@ struct ShellServices {
     DockBadgeService *dockBadge = nullptr;
     // The end of the server's made-up e-mail addresses.
     QString placeholderSuffix = QString::fromLatin1(Settings::kDefaultPlaceholderSuffix);
+    // Wall time and timers of the shell's own views; null means the system clock.
+    Clock *clock = nullptr;
 };
 
 // The root view. It chooses the language (the chosen one, else the system's; English texts
@@ -62,6 +66,8 @@ public:
     QWidget *currentPage() const { return _page; }
     // The quick-add panel while quick-add mode is on, else null.
     QWidget *quickAddPanel() const { return _quickAdd; }
+    // The line that tells that the live-update channel is down.
+    OfflineBanner *offlineBanner() const { return _offline; }
     // True while the window is fading from one theme to the other.
     bool isThemeFading() const;
 
@@ -95,6 +101,7 @@ private:
     std::unique_ptr<AppRouter> _router;
     std::unique_ptr<QTranslator> _qtTranslator;
     QStackedLayout *_stack;
+    OfflineBanner *_offline = nullptr;
     QPointer<QWidget> _page;
     QPointer<QWidget> _quickAdd;
     QPointer<QWidget> _fade;

@@ -7,6 +7,7 @@
 #include "platform/hot_key_service.h"
 #include "providers/auth_provider.h"
 #include "providers/category_provider.h"
+#include "providers/fire_and_forget.h"
 #include "providers/locale_provider.h"
 #include "providers/note_provider.h"
 #include "providers/settings_provider.h"
@@ -24,7 +25,9 @@
 #include "utils/iso_date.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QUuid>
 #include <QWidget>
@@ -135,10 +138,13 @@ QCoro::Task<QString> AppRoot::main()
 
 void AppRoot::launch(std::function<void()> onRunning)
 {
-    QCoro::connect(main(), this, [onRunning = std::move(onRunning)](const QString &error) {
+    QCoro::connect(main(), this, [this, onRunning = std::move(onRunning)](const QString &error) {
         if (error.isEmpty()) {
             if (onRunning)
                 onRunning();
+            // A window kept hidden draws no frame to wait for.
+            if (!m_platform.window || !m_platform.window->isVisible())
+                _afterFirstFrame();
             return;
         }
         std::fprintf(stderr, "karvo: %s\n", qPrintable(error));
@@ -152,23 +158,29 @@ void AppRoot::launch(std::function<void()> onRunning)
 QCoro::Task<void> AppRoot::_startUp()
 {
     // The host has set up the application object and the window (its close button is
-    // intercepted there) before it calls in here.
-    m_tray->init();
-    co_await _registerHotKey();
-    co_await m_storage->init();
+    // intercepted there) before it calls in here. Everything up to the root view is local:
+    // a window that waits on a slow network or desktop service stays invisible meanwhile.
+    // The keychain is one of those: the files tell enough for the first frame.
+    co_await m_storage->openStores();
 
     m_objects =
         std::make_unique<Objects>(*m_storage, m_options.settings, m_clock, m_platform.appearance);
+    Objects &o = *m_objects;
 
-    // Restores the session; with one, waits for the live-update channel's first attempt.
-    co_await m_objects->auth->init();
     // A task that is completed or moved loses its pending reminders.
-    connect(m_objects->tasks.get(), &TaskProvider::reminderCancelRequested, m_notifications.get(),
+    connect(o.tasks.get(), &TaskProvider::reminderCancelRequested, m_notifications.get(),
             [this](int taskNumber) { m_notifications->cancelForTask(taskNumber); });
-    co_await _initNotifications();
+    // Events sent while the live-update channel was down are lost: the providers of the lists
+    // fetch theirs again once it is back; the reminder settings have no channel of their own.
+    o.sync->addResyncListener(this, [this] { _resync(); });
 
-    if (m_objects->auth->isLoggedIn())
-        _startInitialLoads();
+    if (o.auth->isLoggedIn()) {
+        // The cached account opens the window; the server is asked after the first frame.
+        o.auth->restoreCachedSession();
+    } else {
+        // Without a session there is nothing to restore: done at once, without the network.
+        co_await o.auth->init();
+    }
 
     if (m_platform.deepLinks) {
         _handleInitialLink();
@@ -176,11 +188,87 @@ QCoro::Task<void> AppRoot::_startUp()
             m_platform.deepLinks->subscribe([this](QUrl uri) { _handleDeepLink(uri); });
     }
 
-    if (m_platform.window)
+    if (m_platform.window) {
         m_app = showKarvoApp(m_platform.window, context(),
                              ShellServices{*m_tray, m_platform.urlLauncher,
                                            m_options.settings.serverHost, m_dockBadge.get(),
-                                           m_options.settings.placeholderSuffix});
+                                           m_options.settings.placeholderSuffix, &m_clock});
+        m_waitingForFrame = true;
+        m_platform.window->installEventFilter(this);
+        QTimer::singleShot(kFirstFrameWaitMs, this, [this] { _afterFirstFrame(); });
+    } else {
+        QTimer::singleShot(0, this, [this] { _afterFirstFrame(); });
+    }
+}
+
+bool AppRoot::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_waitingForFrame && watched == m_platform.window && event->type() == QEvent::Paint) {
+        // Queued: the frame in progress is finished and shown first.
+        QTimer::singleShot(0, this, [this] { _afterFirstFrame(); });
+        m_waitingForFrame = false;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppRoot::_afterFirstFrame()
+{
+    if (m_finishing)
+        return;
+    m_finishing = true;
+    m_waitingForFrame = false;
+    if (m_platform.window)
+        m_platform.window->removeEventFilter(this);
+    _finishStartUp();
+}
+
+QCoro::Task<void> AppRoot::_finishStartUp()
+{
+    // Started without being awaited: nothing may escape.
+    QPointer<AppRoot> self(this);
+    try {
+        m_tray->init();
+        // The desktop services and the server are asked side by side.
+        QCoro::Task<void> hotKey = _registerHotKey();
+        QCoro::Task<void> notifications = _initNotifications();
+        Objects &o = *m_objects;
+        try {
+            co_await m_storage->loadCredentials();
+        } catch (...) {
+            // The credentials stay where they are; the app runs on what the files hold.
+        }
+        if (!self)
+            co_return;
+        // A session to restore, also one the keychain held without the files knowing.
+        if (o.auth->isLoading() || o.auth->isLoggedIn()) {
+            // Restores the session; with one, starts the live-update channel's first attempt.
+            co_await o.auth->init();
+            if (!self)
+                co_return;
+            if (o.auth->isLoggedIn())
+                _startInitialLoads();
+        }
+        co_await std::move(hotKey);
+        if (!self)
+            co_return;
+        co_await std::move(notifications);
+        if (!self)
+            co_return;
+    } catch (...) {
+        // Each step above absorbs its own failures; the app runs without what failed.
+        if (!self)
+            co_return;
+    }
+    m_startUpFinished = true;
+    Q_EMIT startUpFinished();
+}
+
+void AppRoot::_resync()
+{
+    Objects &o = *m_objects;
+    if (!o.auth->isLoggedIn())
+        return;
+    fireAndForget(o.settings->loadSettings());
 }
 
 QCoro::Task<void> AppRoot::_registerHotKey()

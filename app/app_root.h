@@ -77,9 +77,15 @@ public:
     AppRoot(PlatformServices platform, StartupOptions options, QObject *parent = nullptr);
     ~AppRoot() override;
 
-    // The start-up sequence. Returns an empty text when the app is running, otherwise the
-    // message that ends start-up; every failure, also one after the store has opened, ends
-    // as that message (never throws).
+    // The start-up sequence up to the root view, which opens on what is known locally (the
+    // stored session and its cached account, the preferences): nothing here waits on the
+    // network or on desktop services. Returns an empty text when the app is running,
+    // otherwise the message that ends start-up; every failure, also one after the store has
+    // opened, ends as that message (never throws).
+    //
+    // The rest (tray, hot key, reminders, the session restore with the live-update channel's
+    // first attempt, the first loads) follows once the window has drawn its first frame, at
+    // once when there is no window; startUpFinished() tells when it is done.
     QCoro::Task<QString> main();
     // For the host's main(): runs main() without awaiting it. Once the app runs, calls
     // onRunning (the host shows its window); when start-up fails, writes "karvo: " and the
@@ -100,16 +106,30 @@ public:
     // Opens the day named by the link's "date" parameter; other links are ignored.
     void _handleDeepLink(const QUrl &uri);
 
+    // True once the part of start-up after the first frame has run.
+    bool isStartUpFinished() const { return m_startUpFinished; }
+
+    // The longest wait for the window's first frame before the rest of start-up runs anyway
+    // (a window that starts hidden never draws one).
+    static constexpr int kFirstFrameWaitMs = 2000;
+
 Q_SIGNALS:
+    void startUpFinished();
     // The global hot key was pressed: switch to the quick-add panel.
     void quickAddRequested();
     // The tray menu's "quit": the host ends the application.
     void quitRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Objects;
 
     QCoro::Task<void> _startUp();
+    void _afterFirstFrame();
+    QCoro::Task<void> _finishStartUp();
+    void _resync();
     QCoro::Task<void> _registerHotKey();
     void _startInitialLoads();
     QCoro::Task<void> _updateTimezone();
@@ -127,6 +147,9 @@ private:
     std::unique_ptr<Objects> m_objects;
     std::unique_ptr<Subscription> m_deepLinkSubscription;
     QPointer<KarvoApp> m_app;
+    bool m_waitingForFrame = false;
+    bool m_finishing = false;
+    bool m_startUpFinished = false;
 };
 
 } // namespace karvo

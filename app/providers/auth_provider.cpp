@@ -30,9 +30,21 @@ QString failureText(const std::exception_ptr &failure)
 AuthProvider::AuthProvider(AuthService &auth, SyncService &sync, QObject *parent)
     : QObject(parent), m_auth(auth), m_sync(sync)
 {
+    m_sync.addStateListener(this, [this] {
+        // The server is reachable again: the restore's complaint no longer holds.
+        if (m_sync.state() == SyncService::State::open && m_restoreError &&
+            m_error == m_restoreError) {
+            m_restoreError.reset();
+            m_error.reset();
+            Q_EMIT changed();
+        }
+    });
 }
 
-AuthProvider::~AuthProvider() = default;
+AuthProvider::~AuthProvider()
+{
+    m_sync.removeStateListener(this);
+}
 
 bool AuthProvider::isLoggedIn() const
 {
@@ -74,10 +86,24 @@ QCoro::Task<void> AuthProvider::init()
     m_isLoading = true;
     Q_EMIT changed();
     try {
+        // With the cached account the session goes on whatever the server says, so the
+        // channel need not wait for an answer that may take long on a bad network (a token
+        // the server refuses ends it again, see ApiService and SyncService).
+        bool connecting = false;
+        if (m_auth.isLoggedIn() && m_auth.user()) {
+            co_await m_sync.connect();
+            if (!self)
+                co_return;
+            connecting = true;
+        }
         const bool restored = co_await m_auth.restoreSession();
         if (!self)
             co_return;
-        if (restored)
+        if (restored && m_auth.restoreFailure()) {
+            m_restoreError = m_auth.restoreFailure();
+            m_error = m_restoreError;
+        }
+        if (restored && !connecting)
             co_await m_sync.connect();
     } catch (...) {
         // Only an unreadable cached account gets here; start without a session user.
@@ -86,6 +112,16 @@ QCoro::Task<void> AuthProvider::init()
         co_return;
     m_isLoading = false;
     Q_EMIT changed();
+}
+
+void AuthProvider::restoreCachedSession()
+{
+    try {
+        if (m_auth.restoreCachedUser())
+            Q_EMIT changed();
+    } catch (...) {
+        // An unreadable cached account: init() tells the rest.
+    }
 }
 
 QCoro::Task<bool> AuthProvider::_run(Op op, QString first, QString second)

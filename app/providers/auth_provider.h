@@ -39,7 +39,12 @@ public:
     const std::optional<User> &currentUser() const;
 
     // Restores the stored session and, when there is one, opens the live-update channel.
+    // When the server cannot be asked (not a refused token), the session goes on with the
+    // cached account and error() holds why, until the live-update channel opens.
     QCoro::Task<void> init();
+    // The part of init() that needs no network: the cached account of a stored session, so
+    // that the window can show it before the server has answered. Notifies when it found one.
+    void restoreCachedSession();
     QCoro::Task<void> loginWithCredentials(QString username, QString password);
     QCoro::Task<void> registerWithCredentials(QString username, QString password);
     QCoro::Task<void> signInAnonymous();
@@ -70,6 +75,8 @@ private:
     bool m_isLoading = true;
     std::optional<QString> m_error;
     bool m_pendingEmailVerification = false;
+    // The error init() set, cleared again once the channel shows the server is reachable.
+    std::optional<QString> m_restoreError;
 };
 
 } // namespace karvo

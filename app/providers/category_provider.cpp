@@ -1,5 +1,6 @@
 #include "providers/category_provider.h"
 
+#include "providers/fire_and_forget.h"
 #include "providers/load_list.h"
 #include "services/api_service.h"
 #include "services/sync_service.h"
@@ -13,6 +14,8 @@ CategoryProvider::CategoryProvider(ApiService &api, SyncService &sync, QObject *
     : QObject(parent), m_api(api), m_sync(sync)
 {
     m_sync.addListener(this, &CategoryProvider::_onWsEvent);
+    // What changed while the channel was down is fetched again once it is back.
+    m_sync.addResyncListener(this, [this] { fireAndForget(loadCategories()); });
 }
 
 CategoryProvider::~CategoryProvider()
@@ -26,6 +29,7 @@ void CategoryProvider::dispose()
         return;
     m_disposed = true;
     m_sync.removeListener(this, &CategoryProvider::_onWsEvent);
+    m_sync.removeResyncListener(this);
     disconnect(this, &CategoryProvider::changed, nullptr, nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "providers/note_provider.h"
 
+#include "providers/fire_and_forget.h"
 #include "providers/load_list.h"
 #include "services/api_service.h"
 #include "services/sync_service.h"
@@ -13,6 +14,8 @@ NoteProvider::NoteProvider(ApiService &api, SyncService &sync, QObject *parent)
     : QObject(parent), m_api(api), m_sync(sync)
 {
     m_sync.addListener(this, &NoteProvider::_onWsEvent);
+    // What changed while the channel was down is fetched again once it is back.
+    m_sync.addResyncListener(this, [this] { fireAndForget(loadNotes()); });
 }
 
 NoteProvider::~NoteProvider()
@@ -26,6 +29,7 @@ void NoteProvider::dispose()
         return;
     m_disposed = true;
     m_sync.removeListener(this, &NoteProvider::_onWsEvent);
+    m_sync.removeResyncListener(this);
     disconnect(this, &NoteProvider::changed, nullptr, nullptr);
 }
 

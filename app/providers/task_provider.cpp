@@ -1,5 +1,6 @@
 #include "providers/task_provider.h"
 
+#include "providers/fire_and_forget.h"
 #include "providers/load_list.h"
 #include "providers/recurrence.h"
 #include "services/api_service.h"
@@ -9,6 +10,8 @@
 
 #include <QPointer>
 #include <QSet>
+
+#include <optional>
 
 namespace karvo {
 namespace {
@@ -38,6 +41,8 @@ TaskProvider::TaskProvider(ApiService &api, SyncService &sync, Clock &clock, QOb
     : QObject(parent), m_api(api), m_sync(sync), m_clock(clock), m_selectedDate(clock.now())
 {
     m_sync.addListener(this, &TaskProvider::_onWsEvent);
+    // What changed while the channel was down is fetched again once it is back.
+    m_sync.addResyncListener(this, [this] { fireAndForget(refresh()); });
 }
 
 TaskProvider::~TaskProvider()
@@ -51,6 +56,7 @@ void TaskProvider::dispose()
         return;
     m_disposed = true;
     m_sync.removeListener(this, &TaskProvider::_onWsEvent);
+    m_sync.removeResyncListener(this);
     disconnect(this, &TaskProvider::changed, nullptr, nullptr);
 }
 
@@ -162,6 +168,33 @@ QCoro::Task<void> TaskProvider::loadTasks()
     }
     m_isLoading = false;
     Q_EMIT changed();
+}
+
+QCoro::Task<void> TaskProvider::refresh()
+{
+    QPointer<TaskProvider> self(this);
+    QCoro::Task<void> important = loadImportant();
+    const quint64 generation = ++m_dayGeneration;
+    const QDate day = localDate(m_selectedDate);
+    std::optional<QList<Task>> fresh;
+    try {
+        fresh = co_await m_api.getTasks(day);
+    } catch (...) {
+        // The list on screen stays.
+    }
+    if (!self)
+        co_return;
+    // Still the newest day load: it owns the list and the flag (a load it overtook never
+    // clears the flag itself).
+    if (generation == m_dayGeneration && (fresh || m_isLoading)) {
+        if (fresh) {
+            _placeRecurring(*fresh, localMidnight(day));
+            m_dayTasks = std::move(*fresh);
+        }
+        m_isLoading = false;
+        Q_EMIT changed();
+    }
+    co_await std::move(important);
 }
 
 QCoro::Task<void> TaskProvider::loadAllTasks()

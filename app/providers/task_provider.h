@@ -55,6 +55,10 @@ public:
     QCoro::Task<void> loadImportant();
     QCoro::Task<void> loadOverdue();
     QCoro::Task<void> loadTrashed();
+    // Fetches the selected day and the important tasks again without the loading state:
+    // the lists on screen stay until the fresh ones replace them (after a gap in the
+    // live-update channel).
+    QCoro::Task<void> refresh();
     QCoro::Task<void> loadCompleted();
     QCoro::Task<void> loadMoreCompleted();
 

@@ -52,6 +52,27 @@ QString connectionReason(QNetworkReply::NetworkError error, bool timedOut)
     }
 }
 
+// Arms slot with a timer on clock that aborts the reply as timed out after delay, unless the
+// slot is emptied first. The abort runs from the event loop, not inside the timer's own
+// callback: the reply's end resumes the request, which releases the timer.
+void armTimeout(Clock &clock, std::chrono::milliseconds delay,
+                const std::shared_ptr<std::unique_ptr<ClockTimer>> &slot,
+                QPointer<QNetworkReply> guard, std::shared_ptr<bool> timedOut)
+{
+    const std::weak_ptr<std::unique_ptr<ClockTimer>> running = slot;
+    *slot = clock.singleShot(delay, [guard, timedOut, running] {
+        if (!guard)
+            return;
+        QTimer::singleShot(0, guard.data(), [guard, timedOut, running] {
+            const auto armed = running.lock();
+            if (armed && *armed && guard && guard->isRunning()) {
+                *timedOut = true;
+                guard->abort();
+            }
+        });
+    });
+}
+
 // An id goes into its path segment as it is; only characters that would change the path
 // ("/", "?", "#", "%", …) are percent-encoded. The ids "." and ".." cannot be sent at all
 // (see _request).
@@ -148,6 +169,8 @@ QCoro::Task<ApiService::Answer> ApiService::_request(QByteArray method, QString 
         url.path(QUrl::FullyEncoded))
         throw ApiError::invalidRequest(QStringLiteral("an id cannot be \".\" or \"..\""));
 
+    // The token may be in the keychain, which is read after the first frame.
+    co_await m_storage.credentialsReady();
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     // The token as sent: the answer is masked with it even when a 401 removes it meanwhile.
@@ -170,39 +193,33 @@ QCoro::Task<ApiService::Answer> ApiService::_request(QByteArray method, QString 
 
     // Connect timeout: it runs from the moment a socket starts connecting for this request
     // until the request is written, so the time spent in the queue for one of the host's
-    // six connections does not count, and a request on an open connection has none. The
-    // flag and timer outlive the reply's connections.
+    // six connections does not count, and a request on an open connection has none. Answer
+    // timeout: from the request written until the whole answer is in, so a server that took
+    // the request and never answers (hung, or a broken proxy) cannot hold the caller forever.
+    // The flag and timers outlive the reply's connections.
     auto timedOut = std::make_shared<bool>(false);
     auto timer = std::make_shared<std::unique_ptr<ClockTimer>>();
+    auto answerTimer = std::make_shared<std::unique_ptr<ClockTimer>>();
     QPointer<QNetworkReply> guard(reply.get());
     Clock *clock = &m_clock;
-    QObject::connect(
-        reply.get(), &QNetworkReply::socketStartedConnecting, reply.get(),
-        [clock, timer, guard, timedOut] {
-            if (*timer)
-                return; // a retry within the same connect phase: the first start counts
-            const std::weak_ptr<std::unique_ptr<ClockTimer>> running = timer;
-            *timer = clock->singleShot(kConnectTimeout, [guard, timedOut, running] {
-                if (!guard)
-                    return;
-                // Aborted from the event loop, not inside the timer's own callback: the
-                // reply's end resumes the request, which releases the timer. A request
-                // sent in the meantime has stopped the timer and is left alone.
-                QTimer::singleShot(0, guard.data(), [guard, timedOut, running] {
-                    const auto armed = running.lock();
-                    if (armed && *armed && guard && guard->isRunning()) {
-                        *timedOut = true;
-                        guard->abort();
-                    }
-                });
-            });
-        });
-    auto stopTimer = [timer] { timer->reset(); };
-    QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), stopTimer);
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), stopTimer);
+    QObject::connect(reply.get(), &QNetworkReply::socketStartedConnecting, reply.get(),
+                     [clock, timer, guard, timedOut] {
+                         if (*timer)
+                             return; // a retry within the same connect phase: the first counts
+                         armTimeout(*clock, kConnectTimeout, timer, guard, timedOut);
+                     });
+    QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(),
+                     [clock, timer, answerTimer, guard, timedOut] {
+                         timer->reset();
+                         if (!*answerTimer) // a request sent again keeps its first deadline
+                             armTimeout(*clock, kAnswerTimeout, answerTimer, guard, timedOut);
+                     });
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+                     [timer] { timer->reset(); });
 
     co_await reply.get();
     timer->reset();
+    answerTimer->reset();
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // An aborted reply is closed: reading it would only print a warning.

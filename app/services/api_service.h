@@ -40,12 +40,14 @@ class StorageService;
 //
 // Connect timeout: a request whose connection (TCP and TLS) is not made and the request
 // written within 10 s of the socket starting to connect fails with a "Connection" error.
-// Waiting for one of the host's connections does not count; once sent, an answer may take
-// as long as it takes. A stored token that is not visible ASCII is not sent.
+// Waiting for one of the host's connections does not count. Answer timeout: a request written
+// whose answer is not complete within 30 s fails with a "Connection" error ("timed out"), so
+// a hung server never holds a caller. A stored token that is not visible ASCII is not sent.
 class ApiService : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kConnectTimeout{10'000};
+    static constexpr std::chrono::milliseconds kAnswerTimeout{30'000};
 
     ApiService(StorageService &storage, const Settings &settings, Clock &clock = Clock::system(),
                QObject *parent = nullptr);

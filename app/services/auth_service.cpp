@@ -14,8 +14,8 @@ AuthService::AuthService(ApiService &api, StorageService &storage) : m_api(api),
 
 bool AuthService::isLoggedIn() const
 {
-    const std::optional<QString> token = m_storage.token();
-    return token && !token->isEmpty();
+    // Before the keychain has been read, the files tell whether it holds a token.
+    return m_storage.hasStoredToken();
 }
 
 bool AuthService::isAnonymous() const
@@ -51,6 +51,8 @@ QCoro::Task<User> AuthService::_handleAuthResult(QJsonObject result)
 
 QCoro::Task<User> AuthService::signInAnonymous()
 {
+    // The identifier may be in the keychain, which is read after the first frame.
+    co_await m_storage.credentialsReady();
     std::optional<QString> deviceId = m_storage.deviceId();
     if (!deviceId || deviceId->isEmpty()) {
         deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -74,13 +76,21 @@ QCoro::Task<User> AuthService::registerWithCredentials(QString username, QString
 
 QCoro::Task<bool> AuthService::restoreSession()
 {
+    m_restoreFailure.reset();
+    // Without a token as far as the files know, nothing to wait for.
+    if (!isLoggedIn())
+        co_return false;
+    co_await m_storage.credentialsReady();
     if (!isLoggedIn())
         co_return false;
     std::optional<User> fromServer;
     try {
         fromServer = co_await m_api.getMe();
-    } catch (const ApiError &) {
-        // Offline, a server error or a refused token: fall back to the cached account.
+    } catch (const ApiError &e) {
+        // Offline, a server error or a refused token: fall back to the cached account. A
+        // refused token has ended the session; anything else is worth showing.
+        if (e.httpStatus() != 401)
+            m_restoreFailure = e.text();
     }
     if (fromServer) {
         // The account is known; a failure to cache it must not end the session.
@@ -96,6 +106,19 @@ QCoro::Task<bool> AuthService::restoreSession()
         co_return false;
     m_user = User::fromJson(QJsonObject::fromVariantMap(*cached));
     co_return true;
+}
+
+bool AuthService::restoreCachedUser()
+{
+    if (m_user)
+        return true;
+    if (!isLoggedIn())
+        return false;
+    const std::optional<QVariantMap> cached = m_storage.cachedUser();
+    if (!cached)
+        return false;
+    m_user = User::fromJson(QJsonObject::fromVariantMap(*cached));
+    return true;
 }
 
 QCoro::Task<void> AuthService::refreshUser()

@@ -32,6 +32,13 @@ public:
     // True when a session is available: the server's account, or the cached one when the
     // server cannot be reached or refuses the token. Never fails because of the network.
     QCoro::Task<bool> restoreSession();
+    // Without a word to the server: takes the cached account when a token is stored and no
+    // account is known yet, so that the window can open on it. True when an account is
+    // known afterwards. Throws ParseError for an unreadable cached record.
+    bool restoreCachedUser();
+    // Why the last restoreSession() could not ask the server (its error text), when it was
+    // not a refused token; nullopt after a success or a 401.
+    const std::optional<QString> &restoreFailure() const { return m_restoreFailure; }
     QCoro::Task<void> refreshUser();
     QCoro::Task<User> loginWithCredentials(QString username, QString password);
     QCoro::Task<User> registerWithCredentials(QString username, QString password);
@@ -53,6 +60,7 @@ private:
     ApiService &m_api;
     StorageService &m_storage;
     std::optional<User> m_user;
+    std::optional<QString> m_restoreFailure;
 };
 
 } // namespace karvo

@@ -7,6 +7,7 @@
 #include "provider_env.h"
 #include "providers/auth_provider.h"
 #include "providers/task_provider.h"
+#include "services/api_service.h"
 #include "services/notification_service.h"
 #include "services/tray_service.h"
 
@@ -149,6 +150,7 @@ private Q_SLOTS:
     {
         auto root = makeRoot(server->hostSetting());
         QCOMPARE(run(root->main()), QString());
+        QTRY_VERIFY(root->isStartUpFinished());
         QCOMPARE(hotKeysPtr->calls, (QStringList{"unregisterAll", "register"}));
         QCOMPARE(hotKeysPtr->registered.size(), 1);
         const HotKey &key = hotKeysPtr->registered[0].hotKey;
@@ -181,6 +183,7 @@ private Q_SLOTS:
         options.clock = clock.get();
         AppRoot root(platform, options);
         QCOMPARE(run(root.main()), QString());
+        QTRY_VERIFY(root.isStartUpFinished());
         QVERIFY(root.tray().isTrayReady());
         QCOMPARE(trayIcon.toolTip, QStringLiteral(u"Карво"));
         QCOMPARE(notifications.initializeCalls, 1);
@@ -237,12 +240,13 @@ private Q_SLOTS:
 
         QStringList lines = requestLines();
         QTRY_VERIFY((lines = requestLines()).contains("PATCH /api/auth/me/timezone"));
-        for (const char *expected :
-             {"GET /api/auth/me", "GET /ws", "GET /api/categories", "GET /api/tasks",
-              "GET /api/notes", "GET /api/notification-settings"})
-            QVERIFY2(lines.contains(expected), expected);
+        const QStringList loads{"GET /api/categories", "GET /api/tasks", "GET /api/notes",
+                                "GET /api/notification-settings"};
+        for (const QString &expected : loads + QStringList{"GET /api/auth/me", "GET /ws"})
+            QVERIFY2(lines.contains(expected), qPrintable(expected));
         // The session is restored before the loads start.
-        QCOMPARE(lines.indexOf("GET /api/auth/me"), 0);
+        for (const QString &load : loads)
+            QVERIFY2(lines.indexOf("GET /api/auth/me") < lines.indexOf(load), qPrintable(load));
 
         for (const RecordedRequest &r : server->requests()) {
             if (r.path == "/api/auth/me/timezone")
@@ -260,11 +264,64 @@ private Q_SLOTS:
         QCOMPARE(run(root->main()), QString());
         const AppContext app = root->context();
         QVERIFY(app.auth.isLoggedIn());
-        QVERIFY(!app.auth.error());
         QCOMPARE(app.auth.currentUser()->id, QString("u1"));
+        QTRY_VERIFY(root->isStartUpFinished());
+        // Still signed in on the cached account, and told why the server was not asked.
+        QVERIFY(app.auth.isLoggedIn());
+        QCOMPARE(app.auth.currentUser()->id, QString("u1"));
+        QVERIFY(app.auth.error());
+        QVERIFY2(app.auth.error()->contains("Connection"), qPrintable(*app.auth.error()));
         // The loads fail quietly.
         QTRY_VERIFY(!app.tasks.isLoading());
         QVERIFY(app.tasks.dayTasks().isEmpty());
+    }
+
+    // Nothing before the root view waits on the network: with a server that takes every
+    // request and never answers, main() is done on the cached account at once. The restore
+    // then fails after the answer timeout and the user stays signed in, with the reason.
+    void startUpDoesNotWaitForAHungServer()
+    {
+        storeSession();
+        server->setFallback(FakeResponse::withAction(FakeResponse::Action::Hang));
+        auto root = makeRoot(server->hostSetting());
+        QCOMPARE(run(root->main()), QString());
+        const AppContext app = root->context();
+        QVERIFY(app.auth.isLoggedIn());
+        QCOMPARE(app.auth.currentUser()->id, QString("u1"));
+        QVERIFY(!root->isStartUpFinished());
+
+        // After the (absent) first frame: the restore and the channel go out side by side.
+        QTRY_VERIFY(requestLines().contains("GET /api/auth/me"));
+        QTRY_VERIFY(requestLines().contains("GET /ws"));
+        QTRY_VERIFY(clock->singleShotDelays().contains(ApiService::kAnswerTimeout.count()));
+        QTest::qWait(50);
+        QVERIFY(!root->isStartUpFinished());
+        QVERIFY(app.auth.isLoading());
+
+        clock->advance(ApiService::kAnswerTimeout);
+        QTRY_VERIFY(root->isStartUpFinished());
+        QVERIFY(!app.auth.isLoading());
+        QVERIFY(app.auth.isLoggedIn());
+        QCOMPARE(app.auth.currentUser()->id, QString("u1"));
+        QVERIFY(app.auth.error());
+        QVERIFY2(app.auth.error()->contains("Connection"), qPrintable(*app.auth.error()));
+        QVERIFY2(app.auth.error()->contains("timed out"), qPrintable(*app.auth.error()));
+        // The first loads went out after the restore.
+        QTRY_VERIFY(requestLines().contains("GET /api/tasks"));
+    }
+
+    // A refused token at the restore ends the session as before: the token is gone.
+    void refusedTokenAtTheRestoreEndsTheSession()
+    {
+        storeSession();
+        server->on("GET", "/api/auth/me", FakeResponse::json(401, R"({"error":"Unauthorized"})"));
+        auto root = makeRoot(server->hostSetting());
+        QCOMPARE(run(root->main()), QString());
+        QVERIFY(root->context().auth.isLoggedIn());
+        QTRY_VERIFY(root->isStartUpFinished());
+        QTRY_VERIFY(!root->context().auth.isLoggedIn());
+        QVERIFY(!root->context().auth.error());
+        QVERIFY(!requestLines().contains("GET /api/tasks"));
     }
 
     void unusableDataDirEndsStartUp()

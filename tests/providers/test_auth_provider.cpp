@@ -199,9 +199,46 @@ private Q_SLOTS:
         run(auth->init());
         QVERIFY(!auth->isLoading());
         QVERIFY(auth->isLoggedIn());
-        QVERIFY(!auth->error());
+        // Signed in on the cached account, and told why the server was not asked.
+        QVERIFY(auth->error());
+        QVERIFY2(auth->error()->contains("Connection"), qPrintable(*auth->error()));
         QCOMPARE(auth->currentUser()->id, QString("u1"));
         QVERIFY(auth->isCredentialed());
+    }
+
+    // The restore's complaint holds only while the server cannot be reached: it goes once
+    // the live-update channel opens. A cached account also opens the channel without
+    // waiting for the restore's answer.
+    void restoreErrorGoesWhenTheChannelOpens()
+    {
+        QVERIFY(start());
+        FakeWebSocketServer live;
+        QVERIFY(live.start());
+        auth.reset();
+        env->sync = std::make_unique<SyncService>(*env->storage, settingsFor(live.hostSetting()),
+                                                  env->clock);
+        auth = std::make_unique<AuthProvider>(*authService, *env->sync);
+        env->server.on("GET", "/api/auth/me", FakeResponse::withAction(FakeResponse::Action::Drop));
+        run(env->storage->saveToken("tok-1"));
+        run(env->storage->saveUser(User::fromJson(userJson("u1", "credentials")).toOrderedJson()));
+        auth->restoreCachedSession();
+        QCOMPARE(auth->currentUser()->id, QString("u1"));
+        live.stop();
+
+        QCoro::Task<void> init = auth->init();
+        QCOMPARE(env->sync->state(), SyncService::State::connecting); // before any answer
+        run(std::move(init));
+        QVERIFY(auth->isLoggedIn());
+        QVERIFY(auth->error() && auth->error()->contains("Connection"));
+        QTRY_COMPARE(env->sync->state(), SyncService::State::waiting);
+
+        QVERIFY(live.start());
+        QSignalSpy changed(auth.get(), &AuthProvider::changed);
+        env->clock.advance(1s);
+        QTRY_VERIFY(env->sync->isConnected());
+        QVERIFY(!auth->error());
+        QCOMPARE(changed.size(), 1);
+        auth.reset();
     }
 
     void viewFlags()

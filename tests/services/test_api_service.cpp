@@ -730,10 +730,13 @@ private Q_SLOTS:
         for (int i = 0; i < 7; ++i)
             calls.push_back(m_api->getMe());
         QTRY_COMPARE(m_server->heldCount(), 6);
-        // Let the client see that the six went out (their connect phases are over).
-        QTest::qWaitFor([&] { return m_clock->pendingTimers() == 0; }, 1'000);
+        // Let the client see that the six went out: their connect phases are over and only
+        // their answer timeouts run.
+        QTRY_COMPARE(m_clock->singleShotDelays().count(ApiService::kAnswerTimeout.count()), 6);
+        QCOMPARE(m_clock->pendingTimers(), 6);
 
-        m_clock->advance(30s);
+        // Far beyond the connect timeout, still within the answer timeout of the six.
+        m_clock->advance(29s);
         QTest::qWait(50);
         m_server->on("GET", "/api/auth/me", FakeResponse::json(200, kUser));
         m_server->releaseHeld();
@@ -747,16 +750,38 @@ private Q_SLOTS:
         QCOMPARE(m_server->connectionCount(), 6); // the seventh waited for one of them
     }
 
-    void noTimeoutOnceSent()
+    void slowAnswerWithinTheAnswerTimeout()
     {
         FakeResponse slow = FakeResponse::json(200, kUser);
         slow.delay = 300ms;
         m_server->on("GET", "/api/auth/me", slow);
         QCoro::Task<User> call = m_api->getMe();
         QTRY_COMPARE(m_server->requests().size(), 1);
-        QTest::qWait(50); // let the client see that its request went out
-        m_clock->advance(60s);
+        // The client saw its request go out.
+        QTRY_VERIFY(m_clock->singleShotDelays().contains(ApiService::kAnswerTimeout.count()));
+        m_clock->advance(ApiService::kAnswerTimeout - 1s);
         QCOMPARE(run(std::move(call)).id, QStringLiteral("u1"));
+        QCOMPARE(m_clock->pendingTimers(), 0);
+    }
+
+    // A server that takes the request and never answers (hung, or a broken proxy) must not
+    // hold the caller: 30 s after the request went out it fails like a lost connection.
+    void hungAnswerTimesOut()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        m_server->on("GET", "/api/auth/me", FakeResponse::withAction(FakeResponse::Action::Hang));
+        QCoro::Task<User> call = m_api->getMe();
+        QTRY_COMPARE(m_server->requests().size(), 1);
+        QTRY_VERIFY(m_clock->singleShotDelays().contains(ApiService::kAnswerTimeout.count()));
+        m_clock->advance(29'900ms);
+        QTest::qWait(50);
+        QVERIFY(!call.isReady());
+        m_clock->advance(100ms);
+        const ApiError e = runFailing<ApiError>(std::move(call));
+        QCOMPARE(e.kind(), ApiError::Kind::Connection);
+        QVERIFY(!e.httpStatus().has_value());
+        QVERIFY2(e.text().contains(QLatin1String("Connection")), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QLatin1String("timed out")), qPrintable(e.text()));
     }
 };
 

@@ -96,10 +96,27 @@ private:
     {
         return int(m_server->received().count(QStringLiteral(R"({"event":"ping"})")));
     }
+    // The reconnection delays armed so far: every single-shot timer but the deadlines of the
+    // upgrade and of the answer to a ping.
+    QList<qint64> delays() const
+    {
+        static_assert(SyncService::kOpenTimeout == SyncService::kPongTimeout);
+        QList<qint64> d = m_clock->singleShotDelays();
+        d.removeAll(qint64(SyncService::kOpenTimeout.count()));
+        return d;
+    }
     // Waits until the failure of the current opening has been acted on.
     bool waitForDelays(qsizetype n)
     {
-        return QTest::qWaitFor([&] { return m_clock->singleShotDelays().size() >= n; }, 10'000);
+        return QTest::qWaitFor([&] { return delays().size() >= n; }, 10'000);
+    }
+    // Sends a frame after everything sent so far and waits for it: what came before has
+    // been handled.
+    bool roundTrip(QList<Event> &log)
+    {
+        const qsizetype before = log.size();
+        m_server->sendText(R"({"event":"marker"})");
+        return QTest::qWaitFor([&] { return log.size() > before; }, 10'000);
     }
 
 private Q_SLOTS:
@@ -296,12 +313,12 @@ private Q_SLOTS:
         const QList<qint64> series{1000, 2000, 4000, 8000, 16000, 30000, 30000};
         for (qsizetype i = 0; i < series.size(); ++i) {
             QVERIFY(waitForDelays(i + 1));
-            QCOMPARE(m_clock->singleShotDelays().last(), series[i]);
+            QCOMPARE(delays().last(), series[i]);
             m_clock->advance(std::chrono::milliseconds(series[i]));
         }
         QVERIFY(waitForDelays(series.size() + 1));
         // Each failure was counted once.
-        QCOMPARE(m_clock->singleShotDelays().mid(0, series.size()), series);
+        QCOMPARE(delays().mid(0, series.size()), series);
     }
 
     void connectedFrameRestartsTheSeries()
@@ -313,7 +330,7 @@ private Q_SLOTS:
         QVERIFY(waitForDelays(2));
         m_clock->advance(2s);
         QVERIFY(waitForDelays(3));
-        QCOMPARE(m_clock->singleShotDelays(), (QList<qint64>{1000, 2000, 4000}));
+        QCOMPARE(delays(), (QList<qint64>{1000, 2000, 4000}));
         QCOMPARE(m_sync->reconnectAttempts(), 3);
 
         // The server comes back and greets: the attempts start from zero again.
@@ -325,10 +342,10 @@ private Q_SLOTS:
         m_server->stop();
         m_server->closeCurrent();
         QVERIFY(waitForDelays(4));
-        QCOMPARE(m_clock->singleShotDelays().last(), 1000);
+        QCOMPARE(delays().last(), 1000);
         m_clock->advance(1s);
         QVERIFY(waitForDelays(5));
-        QCOMPARE(m_clock->singleShotDelays().last(), 2000);
+        QCOMPARE(delays().last(), 2000);
     }
 
     void noPingNoReconnectionAfterDisconnect()
@@ -373,6 +390,219 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(m_server->connectionCount(), 1);
         QCOMPARE(m_clock->pendingTimers(), 0);
+    }
+
+    // A server that takes the connection and never upgrades it: the opening fails after
+    // 10 s and the next one follows the series.
+    void openingWithoutUpgradeFails()
+    {
+        FakeServer hung;
+        QVERIFY(hung.start());
+        hung.on("GET", "/ws", FakeResponse::withAction(FakeResponse::Action::Hang));
+        m_sync = std::make_unique<SyncService>(
+            *m_storage,
+            Settings::resolve({"karvo", "--server", hung.hostSetting(), "--ca-file", testCaFile()},
+                              QProcessEnvironment(), QString()),
+            *m_clock);
+        run(m_sync->connect());
+        QTRY_COMPARE(hung.requests().size(), 1);
+        QCOMPARE(m_sync->state(), SyncService::State::connecting);
+        m_clock->advance(SyncService::kOpenTimeout - 100ms);
+        QTest::qWait(50);
+        QCOMPARE(delays(), QList<qint64>{});
+        m_clock->advance(100ms);
+        QCOMPARE(delays(), QList<qint64>{1000});
+        QCOMPARE(m_sync->state(), SyncService::State::waiting);
+        m_clock->advance(1s);
+        QTRY_COMPARE(hung.requests().size(), 2);
+        m_clock->advance(SyncService::kOpenTimeout);
+        QCOMPARE(delays(), (QList<qint64>{1000, 2000}));
+    }
+
+    // After a ping, any frame shows the connection alive; ten seconds of silence mean it is
+    // gone without a FIN (half-open): it is aborted and opened again.
+    void silenceAfterAPingDropsTheConnection_data()
+    {
+        QTest::addColumn<bool>("pong");
+        QTest::addColumn<bool>("otherFrame");
+        QTest::newRow("pong") << true << false;
+        QTest::newRow("another frame") << false << true;
+        QTest::newRow("silence") << false << false;
+    }
+    void silenceAfterAPingDropsTheConnection()
+    {
+        QFETCH(bool, pong);
+        QFETCH(bool, otherFrame);
+        Recorder a("a", &m_events);
+        m_sync->addListener(&a, &Recorder::onEvent);
+        m_server->setAnswerPings(pong);
+        QVERIFY(connectNow());
+        QVERIFY(roundTrip(m_events));
+
+        const int timers = m_clock->pendingTimers();
+        m_clock->advance(SyncService::kPingInterval);
+        QTRY_COMPARE(pings(), 1);
+        // The pong alone ends the wait for an answer; otherwise its deadline runs.
+        if (pong)
+            QTRY_COMPARE(m_clock->pendingTimers(), timers);
+        else
+            QCOMPARE(m_clock->pendingTimers(), timers + 1);
+        if (otherFrame)
+            QVERIFY(roundTrip(m_events));
+        m_clock->advance(SyncService::kPongTimeout - 1ms);
+        QVERIFY(m_sync->isConnected());
+        m_clock->advance(1ms);
+        const bool alive = pong || otherFrame;
+        QCOMPARE(m_sync->isConnected(), alive);
+        QCOMPARE(delays(), alive ? QList<qint64>{} : QList<qint64>{1000});
+        if (alive)
+            return;
+        m_clock->advance(1s);
+        QTRY_COMPARE(m_server->connectionCount(), 2);
+        QTRY_VERIFY(m_sync->isConnected());
+    }
+
+    // After a resume from sleep the connection is checked at once, not at the next ping, and
+    // what happened meanwhile is fetched once: right away when it answers, after the new
+    // connection when it does not.
+    void resumeChecksAtOnceAndResyncsOnce_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("connection survived") << true;
+        QTest::newRow("connection died") << false;
+    }
+    void resumeChecksAtOnceAndResyncsOnce()
+    {
+        QFETCH(bool, answers);
+        int resyncs = 0;
+        m_sync->addResyncListener(this, [&] { ++resyncs; });
+        Recorder a("a", &m_events);
+        m_sync->addListener(&a, &Recorder::onEvent);
+        QVERIFY(connectNow());
+        QVERIFY(roundTrip(m_events));
+        QCOMPARE(resyncs, 0);
+
+        m_server->setAnswerPings(answers);
+        m_clock->sleep(std::chrono::hours(2));
+        m_clock->advance(SyncService::kWatchInterval);
+        QTRY_COMPARE(pings(), 1);
+        if (answers) {
+            QTRY_COMPARE(resyncs, 1);
+            m_clock->advance(SyncService::kPongTimeout);
+            QVERIFY(m_sync->isConnected());
+            QCOMPARE(m_server->connectionCount(), 1);
+        } else {
+            m_clock->advance(SyncService::kPongTimeout);
+            QVERIFY(!m_sync->isConnected());
+            QCOMPARE(resyncs, 0);
+            m_clock->advance(1s);
+            QTRY_COMPARE(resyncs, 1);
+            QCOMPARE(m_server->connectionCount(), 2);
+        }
+        QVERIFY(roundTrip(m_events));
+        m_clock->advance(SyncService::kWatchInterval * 3);
+        QVERIFY(roundTrip(m_events));
+        QCOMPARE(resyncs, 1);
+        m_sync->removeResyncListener(this);
+    }
+
+    // Waiting out a long delay after a resume would leave the app offline for no reason.
+    void resumeRetriesAtOnce()
+    {
+        m_server->stop();
+        run(m_sync->connect());
+        const QList<qint64> series{1000, 2000, 4000, 8000, 16000};
+        for (qsizetype i = 0; i < series.size(); ++i) {
+            QVERIFY(waitForDelays(i + 1));
+            m_clock->advance(std::chrono::milliseconds(series[i]));
+        }
+        QVERIFY(waitForDelays(6));
+        QCOMPARE(delays().last(), 30000);
+        QVERIFY(m_server->start());
+        m_clock->sleep(std::chrono::minutes(30));
+        m_clock->advance(SyncService::kWatchInterval);
+        QTRY_VERIFY(m_sync->isConnected());
+        QCOMPARE(m_server->connectionCount(), 1);
+    }
+
+    // Every opening after the session's first resyncs once it is greeted; the first is
+    // covered by the loads that start with the session.
+    void resyncAfterAGap_data()
+    {
+        QTest::addColumn<bool>("firstOpeningFails");
+        QTest::newRow("connection lost") << false;
+        QTest::newRow("first opening failed") << true;
+    }
+    void resyncAfterAGap()
+    {
+        QFETCH(bool, firstOpeningFails);
+        int resyncs = 0;
+        m_sync->addResyncListener(this, [&] { ++resyncs; });
+        Recorder a("a", &m_events);
+        m_sync->addListener(&a, &Recorder::onEvent);
+        if (firstOpeningFails) {
+            m_server->stop();
+            run(m_sync->connect());
+            QVERIFY(waitForDelays(1));
+            QVERIFY(m_server->start());
+        } else {
+            QVERIFY(connectNow());
+            QVERIFY(roundTrip(m_events));
+            QCOMPARE(resyncs, 0);
+            m_server->closeCurrent();
+            QVERIFY(waitForDelays(1));
+        }
+        QCOMPARE(resyncs, 0);
+        m_clock->advance(1s);
+        QTRY_COMPARE(resyncs, 1);
+        QVERIFY(roundTrip(m_events));
+        QCOMPARE(resyncs, 1);
+
+        // A new session starts afresh: its first opening does not resync.
+        run(m_sync->disconnect());
+        QVERIFY(connectNow());
+        QVERIFY(roundTrip(m_events));
+        QCOMPARE(resyncs, 1);
+        m_sync->removeResyncListener(this);
+    }
+
+    // What the offline line reads: since when the channel is down and when it tries next.
+    void downTimeAndNextAttempt()
+    {
+        int notified = 0;
+        m_sync->addStateListener(this, [&] { ++notified; });
+        QCOMPARE(m_sync->state(), SyncService::State::idle);
+        m_server->stop();
+        const QDateTime start = m_clock->now();
+        run(m_sync->connect());
+        QCOMPARE(m_sync->downSince(), std::optional<QDateTime>(start));
+        QVERIFY(waitForDelays(1));
+        QCOMPARE(m_sync->state(), SyncService::State::waiting);
+        QCOMPARE(m_sync->nextAttemptAt(), std::optional<QDateTime>(start.addSecs(1)));
+        m_clock->advance(1s);
+        QVERIFY(waitForDelays(2));
+        QCOMPARE(m_sync->downSince(), std::optional<QDateTime>(start));
+        QCOMPARE(m_sync->nextAttemptAt(), std::optional<QDateTime>(start.addSecs(3)));
+
+        QVERIFY(m_server->start());
+        const int before = notified;
+        m_clock->advance(2s);
+        QTRY_VERIFY(m_sync->isConnected());
+        QCOMPARE(m_sync->state(), SyncService::State::open);
+        QVERIFY(!m_sync->downSince());
+        QVERIFY(!m_sync->nextAttemptAt());
+        QVERIFY(notified > before);
+
+        m_clock->advance(5s);
+        m_server->closeCurrent();
+        QVERIFY(waitForDelays(3));
+        QCOMPARE(m_sync->downSince(), std::optional<QDateTime>(start.addSecs(8)));
+
+        run(m_sync->disconnect());
+        QCOMPARE(m_sync->state(), SyncService::State::idle);
+        QVERIFY(!m_sync->downSince());
+        QVERIFY(!m_sync->nextAttemptAt());
+        m_sync->removeStateListener(this);
     }
 
     void untrustedCertificateIsRefused()

@@ -371,6 +371,46 @@ private Q_SLOTS:
         verifyAllNull(*s);
     }
 
+    // The files alone tell whether a session is stored, so that the window can open before
+    // the keychain is asked; whatever touches the credentials waits until it has been.
+    void credentialsAfterTheFilesOpen_data()
+    {
+        QTest::addColumn<Keychain>("keychain");
+        QTest::addColumn<bool>("withToken");
+        QTest::newRow("keychain, token") << Keychain::Available << true;
+        QTest::newRow("keychain, none") << Keychain::Available << false;
+        QTest::newRow("file, token") << Keychain::None << true;
+    }
+    void credentialsAfterTheFilesOpen()
+    {
+        QFETCH(Keychain, keychain);
+        QFETCH(bool, withToken);
+        if (withToken) {
+            auto previous = start(keychain); // a run that signed in
+            awaitTask(previous->saveToken(QStringLiteral("tok-1")));
+        }
+        StorageService s(dir(), keychain == Keychain::None ? nullptr : &_secrets);
+        awaitTask(s.openStores());
+        QVERIFY(!s.credentialsLoaded());
+        QCOMPARE(s.hasStoredToken(), withToken);
+
+        QCoro::Task<void> removal = s.deleteToken();
+        QCoro::Task<void> saving = s.saveDeviceId(QStringLiteral("dev-1"));
+        QVERIFY(!removal.isReady());
+        QVERIFY(!saving.isReady());
+        awaitTask(s.loadCredentials());
+        QVERIFY(s.credentialsLoaded());
+        awaitTask(std::move(removal));
+        awaitTask(std::move(saving));
+        QVERIFY(!s.token());
+        QVERIFY(!s.hasStoredToken());
+        QCOMPARE(s.deviceId(), std::optional<QString>(QStringLiteral("dev-1")));
+        if (keychain == Keychain::Available) {
+            QVERIFY(!_secrets.values.contains(QStringLiteral("jwt_token")));
+            QCOMPARE(_secrets.values.value(QStringLiteral("device_id")), QStringLiteral("dev-1"));
+        }
+    }
+
     void secondInstanceIsLockedOut()
     {
         auto first = start(Keychain::None);

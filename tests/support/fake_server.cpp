@@ -187,10 +187,9 @@ void FakeServer::_answer(QSslSocket *socket, const RecordedRequest &req)
     // An answer scripted for the path with its query wins over one for the bare path.
     const QString plain = QString::fromLatin1(req.method + ' ' + req.rawPath);
     const QString withQuery = plain + QLatin1Char('?') + req.query;
-    const FakeResponse r =
-        req.hasQuery && m_script.contains(withQuery)
-            ? m_script.value(withQuery)
-            : m_script.value(plain, FakeResponse::json(404, R"({"error":"Not found"})"));
+    const FakeResponse r = req.hasQuery && m_script.contains(withQuery)
+                               ? m_script.value(withQuery)
+                               : m_script.value(plain, m_fallback);
     QPointer<QSslSocket> sock(socket);
     auto send = [sock, r] {
         if (!sock)
@@ -243,8 +242,11 @@ FakeWebSocketServer::FakeWebSocketServer(QObject *parent)
                 continue;
             }
             m_sockets.append(ws);
-            connect(ws, &QWebSocket::textMessageReceived, this,
-                    [this](const QString &text) { m_received.append(text); });
+            connect(ws, &QWebSocket::textMessageReceived, this, [this, ws](const QString &text) {
+                m_received.append(text);
+                if (m_answerPings && text == QLatin1String(R"({"event":"ping"})"))
+                    ws->sendTextMessage(QStringLiteral(R"({"event":"pong"})"));
+            });
             connect(ws, &QWebSocket::disconnected, ws, &QObject::deleteLater);
             if (m_greet)
                 ws->sendTextMessage(QStringLiteral(R"({"event":"connected"})"));

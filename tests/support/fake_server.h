@@ -78,8 +78,8 @@ QSslConfiguration testServerSslConfiguration();
 
 // A scriptable HTTPS server on 127.0.0.1 for client tests: per method and path a status,
 // body, delay, held, dropped or hung connection, or a malformed answer; unscripted requests
-// get 404 {"error": "Not found"}. Every request is recorded. With stallTls set, connections
-// are accepted but the TLS handshake is never answered.
+// get 404 {"error": "Not found"} (or the fallback). Every request is recorded. With stallTls set,
+// connections are accepted but the TLS handshake is never answered.
 class FakeServer : public QTcpServer {
     Q_OBJECT
 public:
@@ -95,6 +95,9 @@ public:
     // request matches only when it was encoded exactly so.
     // `path` may carry a query ("/api/tasks?date=2025-03-12"): it then answers only that.
     void on(const QByteArray &method, const QString &path, FakeResponse response);
+    // The answer to every request without a script of its own (404 {"error": "Not found"}
+    // unless set).
+    void setFallback(FakeResponse response) { m_fallback = std::move(response); }
     // Sends every answer held back so far (Action::Hold), in the order they were asked.
     void releaseHeld();
     int heldCount() const { return int(m_held.size()); }
@@ -117,6 +120,7 @@ private:
     void _answer(QSslSocket *socket, const RecordedRequest &req);
 
     QHash<QString, FakeResponse> m_script; // "METHOD /path"
+    FakeResponse m_fallback = FakeResponse::json(404, R"({"error":"Not found"})");
     QList<RecordedRequest> m_requests;
     QHash<QSslSocket *, QByteArray> m_buffers;
     QList<std::function<void()>> m_held;
@@ -126,8 +130,8 @@ private:
 };
 
 // A secure WebSocket server on 127.0.0.1 for the live-update channel. Records the token
-// of every connection, can greet with {"event": "connected"}, refuse connections, send
-// frames and close the current connection.
+// of every connection, can greet with {"event": "connected"}, answers pings, refuses
+// connections, sends frames and closes the current connection.
 class FakeWebSocketServer : public QObject {
     Q_OBJECT
 public:
@@ -142,6 +146,9 @@ public:
     void setRejectConnections(bool reject) { m_reject = reject; }
     // Send {"event": "connected"} to every accepted connection.
     void setGreet(bool greet) { m_greet = greet; }
+    // Answer {"event": "ping"} with {"event": "pong"} (on by default). Off, the connection
+    // stays open but sends nothing, as one that went half-open.
+    void setAnswerPings(bool answer) { m_answerPings = answer; }
 
     // Connections accepted (handshake completed), including rejected ones.
     int connectionCount() const { return m_accepted; }
@@ -168,6 +175,7 @@ private:
     quint16 m_port = 0;
     bool m_reject = false;
     bool m_greet = true;
+    bool m_answerPings = true;
 };
 
 } // namespace karvo::test

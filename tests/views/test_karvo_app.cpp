@@ -2,6 +2,10 @@
 
 #include "app.h"
 #include "app_root.h"
+#include "components/offline_banner.h"
+#include "services/api_service.h"
+#include "services/store/storage_service.h"
+#include "services/sync_service.h"
 #include "shell/routes.h"
 #include "l10n/app_localizations.h"
 #include "screens/auth/login_screen.h"
@@ -254,6 +258,82 @@ private Q_SLOTS:
         QVERIFY(view.isNull());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // With a stored session the window opens at once on the cached account, whatever the
+    // server does; the restore runs after the first frame. A server that never answers leaves
+    // the user signed in with the reason shown and the offline line up; a refused token leads
+    // to the login screen.
+    void windowOpensBeforeTheServerAnswers_data()
+    {
+        QTest::addColumn<int>("status"); // 0: every request is taken and never answered
+        QTest::newRow("hung server") << 0;
+        QTest::newRow("token refused") << 401;
+    }
+    void windowOpensBeforeTheServerAnswers()
+    {
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        {
+            StorageService storage(dir.path(), nullptr);
+            run(storage.init());
+            run(storage.saveToken("tok-1"));
+            run(storage.saveUser(User::fromJson(userJson("u1", "credentials")).toOrderedJson()));
+        }
+        FakeServer server;
+        QVERIFY(server.start());
+        server.setFallback(FakeResponse::withAction(FakeResponse::Action::Hang));
+        if (status)
+            server.on("GET", "/api/auth/me", FakeResponse::json(status, R"({"error":"no"})"));
+        FakeClock clock;
+        QMainWindow window;
+        window.resize(900, 640);
+        PlatformServices platform;
+        platform.window = &window;
+        StartupOptions options;
+        options.dataDir = dir.path();
+        options.settings = settingsFor(server.hostSetting());
+        options.clock = &clock;
+        auto root = std::make_unique<AppRoot>(platform, options);
+
+        QCOMPARE(run(root->main()), QString());
+        KarvoApp *view = root->rootView();
+        QVERIFY(view);
+        QCOMPARE(view->router().location(), kHomePath);
+        QCOMPARE(root->context().auth.currentUser()->id, QString("u1"));
+        QVERIFY(root->context().auth.isLoading()); // the restore has not even started
+        QVERIFY(!root->isStartUpFinished());
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // After the first frame: the channel's first attempt goes out with the restore.
+        QTRY_VERIFY(root->context().sync.state() != SyncService::State::idle);
+        // The home screen's own loads may hold the host's six connections: each hung request
+        // gives up after the answer timeout and lets the next one go.
+        auto waitOnTheClock = [&](const std::function<bool()> &done) {
+            for (int i = 0; i < 6 && !done(); ++i) {
+                QTest::qWait(300);
+                clock.advance(ApiService::kAnswerTimeout);
+                QTest::qWaitFor(done, 1'000);
+            }
+            return done();
+        };
+
+        if (status == 401) {
+            QVERIFY(waitOnTheClock([&] { return view->router().location() == kLoginPath; }));
+            QVERIFY(!root->context().auth.error());
+            QVERIFY(!view->offlineBanner()->isWanted());
+            return;
+        }
+        clock.advance(OfflineBanner::kGrace);
+        QVERIFY(view->offlineBanner()->isWanted());
+        QVERIFY(view->offlineBanner()->isVisible());
+        QVERIFY(waitOnTheClock([&] { return root->isStartUpFinished(); }));
+        QCOMPARE(view->router().location(), kHomePath);
+        QVERIFY(root->context().auth.isLoggedIn());
+        const std::optional<QString> error = root->context().auth.error();
+        QVERIFY(error && error->contains(QLatin1String("Connection")));
+        QVERIFY(view->offlineBanner()->isWanted());
     }
 
     // While quick-add mode is on, the panel stands in for the page, which comes back as it was.

@@ -36,6 +36,7 @@ constexpr std::array kIcons{
     MaterialIconEntry{u"chevron_right", u"chevron_right", 0xe5cc},
     MaterialIconEntry{u"circle_outlined", u"radio_button_unchecked", 0xe836},
     MaterialIconEntry{u"close", u"close", 0xe5cd},
+    MaterialIconEntry{u"cloud_off", u"cloud_off", 0xe2c1},
     MaterialIconEntry{u"code", u"code", 0xe86f},
     MaterialIconEntry{u"dark_mode", u"dark_mode", 0xe51c},
     MaterialIconEntry{u"delete_forever", u"delete_forever", 0xe92b},

@@ -60,6 +60,7 @@ HomeScreen::~HomeScreen()
 {
     // The four listeners go with the screen (the Qt connections go by themselves).
     _env.context.sync.removeListener(this, &HomeScreen::_onWsEvent);
+    _env.context.sync.removeResyncListener(this);
 }
 
 void HomeScreen::_buildFrame()
@@ -427,6 +428,11 @@ void HomeScreen::_startLoads()
     fireAndForget(_loadSuggestionsCount());
     fireAndForget(_loadUnreadReplies());
     c.sync.addListener(this, &HomeScreen::_onWsEvent);
+    // The suggestion events missed while the channel was down.
+    c.sync.addResyncListener(this, [this] {
+        fireAndForget(_loadSuggestionsCount());
+        fireAndForget(_loadUnreadReplies());
+    });
     connect(&c.tasks, &TaskProvider::changed, this, &HomeScreen::_updateDockBadge);
     _updateDockBadge();
 }

@@ -7,6 +7,8 @@
 #include <QtDebug>
 
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace karvo {
 
@@ -42,6 +44,30 @@ struct StorageService::Private {
     // getters stay synchronous.
     std::optional<QString> token;
     std::optional<QString> deviceId;
+    // loadCredentials() has finished; until then the operations on credentials wait here.
+    bool credentialsLoaded = false;
+    bool credentialsLoading = false;
+    std::vector<std::coroutine_handle<>> waiting;
+
+    void releaseWaiting()
+    {
+        credentialsLoaded = true;
+        credentialsLoading = false;
+        const auto handles = std::exchange(waiting, {});
+        for (const auto handle : handles)
+            handle.resume();
+    }
+    // Keeps the note of where the token is in step with the keychain.
+    void noteTokenInKeychain(bool there)
+    {
+        const QString key = QString::fromLatin1(kTokenInKeychain);
+        if (auth().get(key).has_value() == there)
+            return; // no write for nothing
+        if (there)
+            auth().put(key, true);
+        else
+            auth().remove(key);
+    }
 
     std::optional<QString> &memory(const QString &key)
     {
@@ -76,8 +102,49 @@ bool StorageService::secretsInKeychain() const
 
 QCoro::Task<void> StorageService::init()
 {
+    co_await openStores();
+    co_await loadCredentials();
+}
+
+QCoro::Task<void> StorageService::openStores()
+{
     if (d->authBox)
         co_return;
+    auto auth = KeyValueBox::open(d->dataDir, QString::fromLatin1(kAuthStore));
+    auto cache = KeyValueBox::open(d->dataDir, QString::fromLatin1(kCacheStore));
+    d->authBox = std::move(auth);
+    d->cacheBox = std::move(cache);
+}
+
+bool StorageService::credentialsLoaded() const
+{
+    return d->credentialsLoaded;
+}
+
+bool StorageService::CredentialsReady::await_ready() const noexcept
+{
+    return m_storage.d->credentialsLoaded;
+}
+
+void StorageService::CredentialsReady::await_suspend(std::coroutine_handle<> handle)
+{
+    m_storage.d->waiting.push_back(handle);
+}
+
+QCoro::Task<void> StorageService::loadCredentials()
+{
+    if (d->credentialsLoaded)
+        co_return;
+    if (d->credentialsLoading) {
+        co_await credentialsReady();
+        co_return;
+    }
+    d->credentialsLoading = true;
+    // Whatever happens below, the operations waiting for the credentials go on.
+    struct Release {
+        Private *d;
+        ~Release() { d->releaseWaiting(); }
+    } release{d.get()};
 
     bool keychain = false;
     if (d->secrets) {
@@ -88,9 +155,7 @@ QCoro::Task<void> StorageService::init()
         }
     }
 
-    auto auth = KeyValueBox::open(d->dataDir, QString::fromLatin1(kAuthStore));
-    auto cache = KeyValueBox::open(d->dataDir, QString::fromLatin1(kCacheStore));
-
+    KeyValueBox &auth = d->auth();
     const QString secretKeys[] = {QString::fromLatin1(kToken), QString::fromLatin1(kDeviceId)};
     std::optional<QString> secretValues[2];
     if (keychain) {
@@ -98,7 +163,7 @@ QCoro::Task<void> StorageService::init()
             for (int i = 0; i < 2; ++i) {
                 secretValues[i] = co_await d->secrets->read(secretKeys[i]);
                 // A value left in the file by a run without a keychain is the newer one.
-                if (const auto inFile = textOf(auth->get(secretKeys[i]))) {
+                if (const auto inFile = textOf(auth.get(secretKeys[i]))) {
                     co_await d->secrets->write(secretKeys[i], *inFile);
                     secretValues[i] = *inFile;
                 }
@@ -112,14 +177,22 @@ QCoro::Task<void> StorageService::init()
     if (keychain) {
         // Only now that both are in the keychain may the file forget them.
         for (const QString &key : secretKeys)
-            auth->remove(key);
+            auth.remove(key);
     }
 
-    d->authBox = std::move(auth);
-    d->cacheBox = std::move(cache);
     d->useKeychain = keychain;
     d->token = keychain ? secretValues[0] : std::nullopt;
     d->deviceId = keychain ? secretValues[1] : std::nullopt;
+    d->noteTokenInKeychain(keychain && d->token && !d->token->isEmpty());
+}
+
+bool StorageService::hasStoredToken() const
+{
+    if (!d->credentialsLoaded && d->authBox &&
+        d->authBox->get(QString::fromLatin1(kTokenInKeychain)).has_value())
+        return true;
+    const std::optional<QString> t = token();
+    return t && !t->isEmpty();
 }
 
 std::optional<QString> StorageService::readAuthText(const QString &key) const
@@ -158,10 +231,13 @@ QCoro::Task<void> StorageService::saveToken(QString token)
 
 QCoro::Task<void> StorageService::_putSecret(QString key, QString value)
 {
+    co_await credentialsReady();
     if (d->useKeychain) {
         try {
             co_await d->secrets->write(key, value);
             d->memory(key) = value;
+            if (key == QLatin1String(kToken))
+                d->noteTokenInKeychain(!value.isEmpty());
             co_return;
         } catch (const SecretStoreError &) {
             // The keychain answered at start but refuses now (no default keyring, its
@@ -183,13 +259,16 @@ void StorageService::_leaveKeychain()
     }
     d->useKeychain = false;
     d->leftKeychain = true;
+    d->noteTokenInKeychain(false);
 }
 
 QCoro::Task<void> StorageService::deleteToken()
 {
+    co_await credentialsReady();
     const QString key = QString::fromLatin1(kToken);
     if (d->useKeychain) {
         d->token.reset();
+        d->noteTokenInKeychain(false);
         co_await d->secrets->remove(key);
         co_return;
     }
@@ -212,6 +291,8 @@ QCoro::Task<void> StorageService::saveUser(OrderedJson user)
 
 QCoro::Task<void> StorageService::clearAll()
 {
+    // Not before the keychain has been read: it would bring the session back afterwards.
+    co_await credentialsReady();
     d->auth().clear();
     std::exception_ptr failure;
     if (d->useKeychain || d->leftKeychain) {

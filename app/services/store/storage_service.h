@@ -6,6 +6,7 @@
 #include <QVariantMap>
 #include <QCoroTask>
 
+#include <coroutine>
 #include <memory>
 #include <optional>
 
@@ -29,9 +30,35 @@ public:
     StorageService(const StorageService &) = delete;
     StorageService &operator=(const StorageService &) = delete;
 
-    // Opens "auth", then "cache". Throws StoreError (unusable directory, store locked by
-    // another process, unreadable file).
+    // Opens "auth", then "cache", then loads the credentials. Throws StoreError (unusable
+    // directory, store locked by another process, unreadable file).
     QCoro::Task<void> init();
+    // The first half of init(): the files only, without a word to the SecretStore (which
+    // may take long: a D-Bus service to start, a keyring to unlock). Enough for a first
+    // frame: preferences, the cached account and hasStoredToken().
+    QCoro::Task<void> openStores();
+    // The second half: asks the SecretStore and takes the credentials from it, or keeps them
+    // in the file when none answers. Every operation on the credentials waits for it.
+    QCoro::Task<void> loadCredentials();
+    bool credentialsLoaded() const;
+
+    // Awaitable: resumes once loadCredentials() has finished (at once when it has).
+    class CredentialsReady {
+    public:
+        explicit CredentialsReady(StorageService &storage) : m_storage(storage) {}
+        bool await_ready() const noexcept;
+        void await_suspend(std::coroutine_handle<> handle);
+        void await_resume() const noexcept {}
+
+    private:
+        StorageService &m_storage;
+    };
+    CredentialsReady credentialsReady() { return CredentialsReady(*this); }
+
+    // Whether a token is stored, answered from the files alone: before loadCredentials()
+    // from the file or from the note the store keeps there while the keychain holds the
+    // token; afterwards, whether token() holds one.
+    bool hasStoredToken() const;
 
     std::optional<QString> token() const;
     QCoro::Task<void> saveToken(QString token);
@@ -70,6 +97,8 @@ public:
     static constexpr auto kAppLocale = "app_locale";
     static constexpr auto kFontScale = "font_scale";
     static constexpr auto kMenuSide = "menu_side";
+    // Not a secret: only that the keychain holds the token, for hasStoredToken().
+    static constexpr auto kTokenInKeychain = "jwt_in_keychain";
 
 private:
     QCoro::Task<void> _putSecret(QString key, QString value);
