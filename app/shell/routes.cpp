@@ -4,8 +4,11 @@
 #include "theme/theme.h"
 #include "l10n/app_localizations.h"
 #include "providers/auth_provider.h"
+#include "screens/admin/suggestions_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/home/home_screen.h"
+#include "screens/home/side_menu.h"
+#include "screens/stats/stats_screen.h"
 
 #include <QWidget>
 
@@ -62,7 +65,17 @@ std::unique_ptr<AppRouter> buildRouter(AuthProvider &authProvider)
                                                    env.serverHost, parent);
                         }});
     routes.append(Route{kHomePath, [](const ViewEnv &env, QWidget *parent) -> QWidget * {
-                            return new HomeScreen(env, parent);
+                            auto *home = new HomeScreen(env, parent);
+                            home->setSectionBuilder(
+                                Section::statistics, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                                    return new StatsScreen(h.env().context.api, h.env().theme, p);
+                                });
+                            home->setSectionBuilder(Section::suggestions,
+                                                    [](HomeScreen &h, QWidget *p) -> QWidget * {
+                                                        return new SuggestionsScreen(
+                                                            h.env().context.api, h.env().theme, p);
+                                                    });
+                            return home;
                         }});
     return std::make_unique<AppRouter>(authProvider, std::move(routes));
 }
