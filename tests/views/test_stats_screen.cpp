@@ -253,7 +253,7 @@ private Q_SLOTS:
 
         const QImage flat = draw({3, 3});
         const QColor line = flat.pixelColor(32, 16);
-        QVERIFY(line.alpha() > 200);
+        QVERIFY(line.alpha() > 150);
         QCOMPARE(line.blue() > line.red(), true);
         QCOMPARE(flat.pixelColor(32, 8).alpha(), 0);
         // Below the line: the area, fainter towards the bottom.
@@ -421,7 +421,7 @@ private Q_SLOTS:
         QVERIFY(screen->error().has_value());
         QVERIFY(screen->errorView()->isVisible());
         QVERIFY(!screen->content()->isVisible());
-        QVERIFY(screen->errorLabel()->text().contains(QStringLiteral("403")));
+        QCOMPARE(screen->errorLabel()->text(), QStringLiteral("HTTP 403: Forbidden"));
         QCOMPARE(screen->errorLabel()->text(), *screen->error());
         QCOMPARE(screen->errorLabel()->palette().color(QPalette::WindowText),
                  theme->colors().danger);

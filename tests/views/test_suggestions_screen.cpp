@@ -342,7 +342,10 @@ private Q_SLOTS:
         env->reply("PUT", "/api/suggestions/s1",
                    json(suggestionJson("s1", "T", {{"is_done", true}})));
         ModerationCard *card = screen->cards().value(0);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
         screen->refreshButton()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), screen->refreshButton());
         QList<QWidget *> order;
         for (int i = 0; i < 4; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -462,7 +465,7 @@ private Q_SLOTS:
         QVERIFY(clickVisible(screen->cards().value(0)->replyButton()));
         QTRY_VERIFY((dialog = window->findChild<SuggestionThreadDialog *>()) &&
                     dialog->isVisible());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_COMPARE(listFetches(), 3);
     }
 

@@ -210,8 +210,10 @@ void ModerationCard::_build()
         s.foreground = card.red;
         return s;
     });
-    metaRow->addWidget(_meta, 1);
+    // The "Banned" label follows the date.
+    metaRow->addWidget(_meta);
     metaRow->addWidget(_banned, 0, Qt::AlignVCenter);
+    metaRow->addStretch(1);
     column->addLayout(metaRow);
     row->addWidget(text, 1);
 

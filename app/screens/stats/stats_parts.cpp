@@ -202,9 +202,7 @@ StatsGrid::StatsGrid(QList<QWidget *> cells, QWidget *parent)
 {
     for (QWidget *cell : _cells)
         cell->setParent(this);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setFixedHeight(heightForWidth(sizeHint().width()));
 }
 
 int StatsGrid::heightForWidth(int width) const
@@ -224,11 +222,15 @@ QSize StatsGrid::sizeHint() const
 
 QSize StatsGrid::minimumSizeHint() const
 {
-    return {0, heightForWidth(width())};
+    return {0, height()};
 }
 
 void StatsGrid::resizeEvent(QResizeEvent *)
 {
+    // The height follows the width; the surrounding layouts take it as a fixed height.
+    const int h = heightForWidth(width());
+    if (height() != h)
+        setFixedHeight(h);
     _place();
 }
 

@@ -140,7 +140,7 @@ public:
 
     const QList<QWidget *> &cells() const { return _cells; }
 
-    bool hasHeightForWidth() const override { return true; }
+    // Kept as the grid's fixed height whenever its width changes.
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -383,6 +383,7 @@ void StatsScreen::_applyState()
 {
     _loadingBox->setVisible(_loading);
     _errorView->setVisible(!_loading && _error.has_value());
+    _errorLabel->setText(_error.value_or(QString()));
     _content->setVisible(!_loading && !_error && _stats.has_value());
     _activityRingBox->setVisible(_activityLoading);
     _activityGrid->setVisible(!_activityLoading);
