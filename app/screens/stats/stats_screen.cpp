@@ -254,6 +254,8 @@ void StatsScreen::_build()
 QLabel *StatsScreen::_sectionTitle(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    // A title keeps its own height when the column has room to spare.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     _sectionTitles.append(label);
     return label;
 }
