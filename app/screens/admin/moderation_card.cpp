@@ -196,7 +196,8 @@ void ModerationCard::_build()
     _meta = new QLabel(text);
     _meta->setObjectName(QStringLiteral("suggestionMeta"));
     _meta->setTextFormat(Qt::PlainText);
-    _meta->setWordWrap(true);
+    // One line as wide as it needs; a very narrow card cuts it instead of growing.
+    _meta->setMinimumWidth(1);
     _banned = new Badge(_theme, text);
     _banned->setObjectName(QStringLiteral("bannedLabel"));
     _banned->setStyleFunction([](const Theme &theme) {
