@@ -4,6 +4,7 @@
 #include "theme/theme.h"
 #include "l10n/app_localizations.h"
 #include "providers/auth_provider.h"
+#include "screens/admin/suggestions_screen.h"
 #include "screens/auth/login_screen.h"
 #include "providers/fire_and_forget.h"
 #include "screens/calendar/calendar_screen.h"
@@ -12,6 +13,7 @@
 #include "screens/kanban/kanban_screen.h"
 #include "screens/profile/profile_screen.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/stats/stats_screen.h"
 
 #include <QWidget>
 
@@ -88,6 +90,14 @@ std::unique_ptr<AppRouter> buildRouter(AuthProvider &authProvider)
             home->setSectionBuilder(Section::profile, [](HomeScreen &h, QWidget *p) -> QWidget * {
                 return new ProfileScreen(h.env(), p);
             });
+            home->setSectionBuilder(
+                Section::statistics, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                    return new StatsScreen(h.env().context.api, h.env().theme, p);
+                });
+            home->setSectionBuilder(
+                Section::suggestions, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                    return new SuggestionsScreen(h.env().context.api, h.env().theme, p);
+                });
             return home;
         }});
     return std::make_unique<AppRouter>(authProvider, std::move(routes));
