@@ -27,6 +27,9 @@ constexpr int kMaxRefusing = 32;
 constexpr int kMaxHeaderLines = 100;
 // Bytes taken from the kernel ahead of what is being handled.
 constexpr qint64 kReadBufferBytes = 64 * 1024;
+// An answer goes to the socket in pieces of this size, each once the previous one is
+// nearly out: a client that does not read holds one piece, not the whole answer.
+constexpr qint64 kWriteChunkBytes = 64 * 1024;
 // A refused body up to this size is read and dropped before the answer; a larger one
 // gets the answer at once and the connection closes.
 constexpr qint64 kMaxDiscardBytes = 8 * 1024 * 1024;
@@ -237,17 +240,36 @@ private:
         m_socket->deleteLater();
     }
 
+    // Feeds the socket the next pieces of the answer; true when all of it is handed over.
+    bool _pump()
+    {
+        while (m_outOffset < m_out.size() &&
+               m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < kWriteChunkBytes) {
+            const qint64 n = std::min<qint64>(kWriteChunkBytes, m_out.size() - m_outOffset);
+            m_socket->write(m_out.constData() + m_outOffset, n);
+            m_outOffset += n;
+        }
+        if (m_outOffset < m_out.size())
+            return false;
+        m_out.clear();
+        m_outOffset = 0;
+        return true;
+    }
+
     void _onWritten()
     {
         if (m_state != State::Writing && m_state != State::Closing)
             return;
-        if (m_socket->bytesToWrite() > 0 || m_socket->encryptedBytesToWrite() > 0) {
+        const bool handedOver = _pump();
+        if (!handedOver || m_socket->bytesToWrite() > 0 || m_socket->encryptedBytesToWrite() > 0) {
             // Progress: the client reads. Its next request waits until the answer is out.
             _arm(m_front.m_options.limits.idleTimeout);
             return;
         }
-        if (m_state == State::Closing)
+        if (m_state == State::Closing) {
+            m_socket->disconnectFromHost();
             return;
+        }
         m_state = State::Idle;
         _arm(m_front.m_options.limits.idleTimeout);
         _process();
@@ -444,12 +466,13 @@ private:
         if (close)
             out += "Connection: close\r\n";
         out += "\r\n";
-        if (!headOnly)
-            out += body;
         m_socket->write(out);
+        // The body is often a cached list: it is shared here, not copied.
+        m_out = headOnly ? QByteArray() : body;
+        m_outOffset = 0;
         m_state = close ? State::Closing : State::Writing;
         _arm(m_front.m_options.limits.idleTimeout);
-        if (close)
+        if (_pump() && close)
             m_socket->disconnectFromHost();
     }
 
@@ -465,6 +488,8 @@ private:
     QByteArray m_body;
     qint64 m_discarded = -1; // bytes of a refused body dropped so far, or -1
     QElapsedTimer m_started;
+    QByteArray m_out; // the answer's body not yet handed to the socket
+    qint64 m_outOffset = 0;
 };
 
 // ---- the front ----
