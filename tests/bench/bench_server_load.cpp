@@ -462,7 +462,19 @@ bool runAbuse(const QString &base, const QSslConfiguration &tls, quint16 port, q
                 s->write("GET /api/tasks HTTP/1.1\r\nHost: localhost\r\nX-Slow: ");
             });
         }
-        settle(1000);
+        // Measured once the handshakes are done: what is measured is the holding.
+        QElapsedTimer waited;
+        waited.start();
+        auto allIn = [&] {
+            for (auto &s : slow) {
+                if (!s->isEncrypted() && s->state() != QAbstractSocket::UnconnectedState)
+                    return false;
+            }
+            return true;
+        };
+        while (!allIn() && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        settle(500);
         measure("victim, 500 slow heads");
     }
     settle(1000);
