@@ -3,6 +3,7 @@
 #include "api.h"
 #include "database.h"
 #include "karvo_server.h"
+#include "log_text.h"
 #include "mailer.h"
 #include "ws_hub.h"
 
@@ -33,12 +34,22 @@ int runAdminCommand(const QStringList &args, const QString &dataDir)
 
     if (cmd == QLatin1String("outbox") && args.size() == 1) {
         const QString text = Mailer::readOutbox(KarvoServer::outboxPath(dataDir));
-        std::fputs(text.isEmpty() ? "(the outbox is empty)\n" : text.toUtf8().constData(), stdout);
+        if (text.isEmpty()) {
+            std::fputs("(the outbox is empty)\n", stdout);
+            return 0;
+        }
+        // Line by line, so that a mail's own line breaks stay while its control characters
+        // cannot act on the terminal.
+        for (const QString &line : text.split(QLatin1Char('\n'))) {
+            std::fputs(printable(line).constData(), stdout);
+            std::fputc('\n', stdout);
+        }
         return 0;
     }
 
     if (!QDir(dataDir).exists()) {
-        std::fprintf(stderr, "karvo-server: no data directory %s\n", qPrintable(dataDir));
+        std::fprintf(stderr, "karvo-server: no data directory %s\n",
+                     printable(dataDir).constData());
         return 1;
     }
     try {
@@ -48,10 +59,10 @@ int runAdminCommand(const QStringList &args, const QString &dataDir)
             QSqlQuery &q = db.exec(
                 QStringLiteral("UPDATE users SET is_admin = 1 WHERE username = ?"), {args[1]});
             if (q.numRowsAffected() < 1) {
-                std::fprintf(stderr, "karvo-server: no user %s\n", qPrintable(args[1]));
+                std::fprintf(stderr, "karvo-server: no user %s\n", printable(args[1]).constData());
                 return 1;
             }
-            std::fprintf(stdout, "%s is now an administrator\n", qPrintable(args[1]));
+            std::fprintf(stdout, "%s is now an administrator\n", printable(args[1]).constData());
             return 0;
         }
 
@@ -77,7 +88,7 @@ int runAdminCommand(const QStringList &args, const QString &dataDir)
             return 0;
         }
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "karvo-server: %s\n", e.what());
+        std::fprintf(stderr, "karvo-server: %s\n", printable(e.what()).constData());
         return 1;
     }
     return usage();

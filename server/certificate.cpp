@@ -66,7 +66,8 @@ void writeFile(const QString &path, const QByteArray &data, bool secret)
 
 } // namespace
 
-void generateSelfSignedCertificate(const QString &certPath, const QString &keyPath)
+void generateSelfSignedCertificate(const QString &certPath, const QString &keyPath,
+                                   const QDateTime &now)
 {
     PKey pkey(EVP_EC_gen("P-256"));
     check(pkey != nullptr, "key");
@@ -81,8 +82,10 @@ void generateSelfSignedCertificate(const QString &certPath, const QString &keyPa
     check(bn != nullptr, "serial bn");
     BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert.get()));
     BN_free(bn);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 60L * 60 * 24 * 825);
+    time_t start = time_t(now.toSecsSinceEpoch());
+    check(X509_time_adj_ex(X509_getm_notBefore(cert.get()), 0, -3600, &start) != nullptr,
+          "not before");
+    check(X509_time_adj_ex(X509_getm_notAfter(cert.get()), 825, 0, &start) != nullptr, "not after");
     check(X509_set_pubkey(cert.get(), pkey.get()) == 1, "pubkey");
 
     X509_NAME *name = X509_get_subject_name(cert.get());

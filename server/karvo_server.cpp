@@ -3,20 +3,17 @@
 #include "api.h"
 #include "certificate.h"
 #include "database.h"
+#include "http_front.h"
+#include "log_text.h"
 #include "mailer.h"
 #include "ws_hub.h"
 
-#include <QAbstractHttpServer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
+#include <QFileInfo>
 #include <QSslKey>
 #include <QStandardPaths>
-#include <QTcpSocket>
 #include <QTimer>
-#include <QWebSocket>
 
 #include <cstdio>
 #include <stdexcept>
@@ -25,105 +22,10 @@ namespace karvo::server {
 
 namespace {
 
-QByteArray methodName(QHttpServerRequest::Method m)
-{
-    switch (m) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    default:
-        return "OTHER";
-    }
-}
+// A certificate closer to its end than this is renewed (self-signed) or reported.
+constexpr qint64 kCertificateMarginDays = 30;
 
 } // namespace
-
-// The HTTP side: every request goes through handleRequest, so routing, size limits and
-// logging live in one place.
-class KarvoServer::Front : public QAbstractHttpServer {
-public:
-    Front(Api &api, bool log) : m_api(api), m_log(log) {}
-
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
-    {
-        QElapsedTimer timer;
-        timer.start();
-        const QByteArray method = methodName(request.method());
-        // Only the path is ever logged: the query may carry a session token.
-        const QString path = request.url().path();
-
-        if (path == QLatin1String("/ws")) {
-            if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
-                // Writing nothing lets the base class hand the socket to its WebSocket server.
-                _log(method, path, 101, timer);
-                return true;
-            }
-            _reply(request, socket, {400, QByteArrayLiteral("{\"error\":\"WebSocket only\"}")});
-            _log(method, path, 400, timer);
-            return true;
-        }
-
-        ApiRequest r;
-        r.method = method;
-        r.path = path;
-        r.query = QUrlQuery(request.url());
-        r.body = request.body();
-        r.authorization = request.value("authorization");
-        ApiResponse res = m_api.handle(r);
-        const bool gzipOk = request.value("accept-encoding").contains("gzip");
-        if (gzipOk && res.gzipBody.isEmpty() && res.body.size() > 64 * 1024)
-            res.gzipBody = gzipCompress(res.body);
-        if (gzipOk && !res.gzipBody.isEmpty()) {
-            auto responder = makeResponder(request, socket);
-            responder.write(res.gzipBody,
-                            {{"Content-Type", "application/json"}, {"Content-Encoding", "gzip"}},
-                            QHttpServerResponder::StatusCode(res.status));
-        } else {
-            _reply(request, socket, res);
-        }
-        _log(method, path, res.status, timer);
-        return true;
-    }
-
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
-    {
-        _reply(request, socket, {404, QByteArrayLiteral("{\"error\":\"Not found\"}")});
-    }
-
-private:
-    void _reply(const QHttpServerRequest &request, QTcpSocket *socket, const ApiResponse &res)
-    {
-        auto responder = makeResponder(request, socket);
-        responder.write(res.body, {{"Content-Type", "application/json"}},
-                        QHttpServerResponder::StatusCode(res.status));
-    }
-
-    void _log(const QByteArray &method, const QString &path, int status, const QElapsedTimer &t)
-    {
-        if (!m_log)
-            return;
-        std::fprintf(stdout, "%s %s %s %d %.1f ms\n",
-                     qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)),
-                     method.constData(), path.toUtf8().constData(), status,
-                     double(t.nsecsElapsed()) / 1e6);
-        std::fflush(stdout);
-    }
-
-    Api &m_api;
-    bool m_log;
-};
 
 KarvoServer::KarvoServer(ServerOptions options, QObject *parent)
     : QObject(parent), m_options(std::move(options))
@@ -188,6 +90,7 @@ void KarvoServer::start()
     m_mailer = std::make_unique<Mailer>(outboxPath(dir));
     m_hub = std::make_unique<WsHub>(
         [this](const QString &token) { return m_api->userIdForToken(token); });
+    m_hub->setLimits(m_options.limits.maxWebSocketsPerAccount, m_options.limits.maxWebSockets);
     m_api = std::make_unique<Api>(*m_db, *m_mailer, *m_hub, m_options);
     m_api->sweepDeletedAccounts();
     auto *sweep = new QTimer(this);
@@ -195,21 +98,60 @@ void KarvoServer::start()
         try {
             m_api->sweepDeletedAccounts();
         } catch (const std::exception &e) {
-            std::fprintf(stderr, "karvo-server: sweep failed: %s\n", e.what());
+            std::fprintf(stderr, "karvo-server: sweep failed: %s\n",
+                         printable(e.what()).constData());
         }
     });
     sweep->start(60 * 60 * 1000);
 
+    QSslKey key;
+    _loadCertificate(key);
+    m_front = std::make_unique<HttpFront>(*m_api, *m_hub, m_options);
+    m_front->setTls(m_certificate, key);
+    m_port = m_front->listen(m_options.address, m_options.port);
+    if (m_port == 0)
+        throw std::runtime_error("cannot listen on " + m_options.address.toString().toStdString() +
+                                 ":" + std::to_string(m_options.port));
+
+    // A long run can outlive the certificate: look again once a day.
+    auto *renew = new QTimer(this);
+    connect(renew, &QTimer::timeout, this, [this] {
+        try {
+            QSslKey key;
+            const QSslCertificate before = m_certificate;
+            _loadCertificate(key);
+            if (m_certificate != before)
+                m_front->setTls(m_certificate, key);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "karvo-server: certificate check failed: %s\n",
+                         printable(e.what()).constData());
+        }
+    });
+    renew->start(24 * 60 * 60 * 1000);
+}
+
+void KarvoServer::_loadCertificate(QSslKey &key)
+{
     QString certFile = m_options.certFile;
     QString keyFile = m_options.keyFile;
     if (certFile.isEmpty() != keyFile.isEmpty())
         throw std::runtime_error("--cert and --key go together");
-    if (certFile.isEmpty()) {
-        certFile = dir + QStringLiteral("/cert.pem");
-        keyFile = dir + QStringLiteral("/key.pem");
-        if (!QFile::exists(certFile) || !QFile::exists(keyFile)) {
-            generateSelfSignedCertificate(certFile, keyFile);
+    const QDateTime now = m_options.now();
+    const bool ownCertificate = certFile.isEmpty();
+    if (ownCertificate) {
+        certFile = m_options.dataDir + QStringLiteral("/cert.pem");
+        keyFile = m_options.dataDir + QStringLiteral("/key.pem");
+        bool renew = !QFile::exists(certFile) || !QFile::exists(keyFile);
+        if (!renew) {
+            const auto existing = QSslCertificate::fromPath(certFile);
+            renew = existing.isEmpty() ||
+                    existing.first().expiryDate() < now.addDays(kCertificateMarginDays) ||
+                    existing.first().effectiveDate() > now.addSecs(3600);
+        }
+        if (renew) {
+            generateSelfSignedCertificate(certFile, keyFile, now);
             std::fprintf(stdout, "karvo-server: generated a self-signed certificate\n");
+            std::fflush(stdout);
         }
     }
     QFile cf(certFile);
@@ -218,24 +160,24 @@ void KarvoServer::start()
         throw std::runtime_error("cannot read certificate or key");
     const auto certs = QSslCertificate::fromData(cf.readAll(), QSsl::Pem);
     const QByteArray keyPem = kf.readAll();
-    QSslKey key(keyPem, QSsl::Ec, QSsl::Pem);
+    key = QSslKey(keyPem, QSsl::Ec, QSsl::Pem);
     if (key.isNull())
         key = QSslKey(keyPem, QSsl::Rsa, QSsl::Pem);
     if (certs.isEmpty() || key.isNull())
         throw std::runtime_error("certificate or key is not valid PEM");
     m_certPath = QFileInfo(certFile).absoluteFilePath();
     m_certificate = certs.first();
-
-    m_front = std::make_unique<Front>(*m_api, m_options.logRequests);
-    connect(m_front.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
-        while (m_front->hasPendingWebSocketConnections())
-            m_hub->accept(m_front->nextPendingWebSocketConnection());
-    });
-    m_front->sslSetup(m_certificate, key);
-    m_port = m_front->listen(m_options.address, m_options.port);
-    if (m_port == 0)
-        throw std::runtime_error("cannot listen on " + m_options.address.toString().toStdString() +
-                                 ":" + std::to_string(m_options.port));
+    if (!ownCertificate && m_certificate.expiryDate() < now.addDays(kCertificateMarginDays)) {
+        const qint64 days = now.daysTo(m_certificate.expiryDate());
+        if (days < 0)
+            std::fprintf(stderr, "karvo-server: warning: the certificate %s has expired\n",
+                         printable(m_certPath).constData());
+        else
+            std::fprintf(stderr,
+                         "karvo-server: warning: the certificate %s expires in %lld days; "
+                         "replace it\n",
+                         printable(m_certPath).constData(), static_cast<long long>(days));
+    }
 }
 
 } // namespace karvo::server

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 
 #include <memory>
@@ -12,6 +13,7 @@ namespace karvo::server {
 
 class Api;
 class Database;
+class HttpFront;
 class Mailer;
 class WsHub;
 
@@ -41,14 +43,15 @@ public:
     static QString outboxPath(const QString &dataDir);
 
 private:
-    class Front;
+    // Reads (or, for the self-signed one, makes or renews) the certificate and its key.
+    void _loadCertificate(QSslKey &key);
 
     ServerOptions m_options;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Mailer> m_mailer;
     std::unique_ptr<WsHub> m_hub;
     std::unique_ptr<Api> m_api;
-    std::unique_ptr<Front> m_front;
+    std::unique_ptr<HttpFront> m_front;
     QString m_certPath;
     QSslCertificate m_certificate;
     quint16 m_port = 0;

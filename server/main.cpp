@@ -5,12 +5,20 @@
 
 #include "karvo/product.h"
 
+#include "log_text.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace karvo::server;
 
@@ -41,19 +49,65 @@ bool parseListen(const QString &text, ServerOptions &options)
 int usageError(const QString &message)
 {
     std::fprintf(stderr, "karvo-server: %s\nRun \"karvo-server --help\" for the options.\n",
-                 qPrintable(message));
+                 printable(message).constData());
     return 2;
 }
 
+// SIGINT and SIGTERM only write a byte here; the event loop reads it and quits.
+int g_signalPipe[2] = {-1, -1};
+
 void onSignal(int)
 {
-    QCoreApplication::quit();
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+bool watchStopSignals(QObject *context)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
+        return false;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
+        char buffer[16];
+        while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGINT, &action, nullptr) == 0 &&
+           ::sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+// Every connection is a descriptor: take what the system allows, and keep the connection
+// cap below it.
+void fitConnectionLimit(ServerOptions &options)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return;
+    const rlim_t wanted = rlim_t(options.limits.maxConnections) + 128;
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur =
+            limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        options.limits.maxConnections = std::max(16, int(limit.rlim_cur) - 128);
+        options.limits.maxWebSockets =
+            std::min(options.limits.maxWebSockets, options.limits.maxConnections * 4 / 5);
+    }
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The database, outbox, key and certificate are the owner's alone.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("karvo-server"));
     QCoreApplication::setApplicationVersion(QLatin1String(karvo::kVersion));
@@ -123,18 +177,21 @@ int main(int argc, char **argv)
         return runAdminCommand(positional.mid(1), options.dataDir);
     }
 
+    fitConnectionLimit(options);
     KarvoServer server(options);
     try {
         server.start();
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "karvo-server: %s\n", e.what());
+        std::fprintf(stderr, "karvo-server: %s\n", printable(e.what()).constData());
         return 1;
     }
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
+    if (!watchStopSignals(&app))
+        std::fprintf(stderr, "karvo-server: cannot watch SIGINT and SIGTERM\n");
     std::fprintf(stdout, "karvo-server: %s server %s\n", karvo::kProductName, karvo::kVersion);
-    std::fprintf(stdout, "karvo-server: data directory %s\n", qPrintable(options.dataDir));
-    std::fprintf(stdout, "karvo-server: certificate %s\n", qPrintable(server.certificatePath()));
+    std::fprintf(stdout, "karvo-server: data directory %s\n",
+                 printable(options.dataDir).constData());
+    std::fprintf(stdout, "karvo-server: certificate %s\n",
+                 printable(server.certificatePath()).constData());
     const QString host = options.address.protocol() == QAbstractSocket::IPv6Protocol
                              ? QLatin1Char('[') + options.address.toString() + QLatin1Char(']')
                              : options.address.toString();

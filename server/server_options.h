@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 namespace karvo::server {
@@ -20,6 +21,24 @@ struct ServerOptions {
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     // Log one line per request to the console.
     bool logRequests = true;
+    // Where log lines go (without their newline); empty: standard output.
+    std::function<void(const QByteArray &line)> logSink;
+    // What one connection and all of them together may hold. Tests shorten the timeouts.
+    struct Limits {
+        // From the connection's start (TLS handshake included) or the first byte of a
+        // request to the end of its head.
+        std::chrono::milliseconds headerTimeout{10000};
+        // A request's body, once its head is in.
+        std::chrono::milliseconds bodyTimeout{30000};
+        // A kept-alive connection with nothing to read, or an answer the client does not read.
+        std::chrono::milliseconds idleTimeout{60000};
+        int maxConnections = 1000; // open TCP connections, WebSockets included
+        qint64 maxHeaderBytes = 16 * 1024;
+        qint64 maxBodyBytes = 1024 * 1024;
+        int maxWebSockets = 800;
+        int maxWebSocketsPerAccount = 16;
+        qint64 maxWebSocketMessageBytes = 64 * 1024;
+    } limits;
 };
 
 } // namespace karvo::server

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -45,10 +46,22 @@ void WsHub::accept(std::unique_ptr<QWebSocket> owned)
     // The URL carries the session token: read it here and never log it.
     const QString token =
         QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
-    const QString userId = token.isEmpty() ? QString() : m_authenticate(token);
+    QString userId;
+    try {
+        userId = token.isEmpty() ? QString() : m_authenticate(token);
+    } catch (...) {
+        _refuse(socket, QWebSocketProtocol::CloseCodeBadOperation,
+                QStringLiteral("Internal error"));
+        throw;
+    }
     if (userId.isEmpty()) {
-        connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Unauthorized"));
+        _refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated,
+                QStringLiteral("Unauthorized"));
+        return;
+    }
+    if (m_userOf.size() >= m_maxTotal || m_byUser.count(userId) >= m_maxPerAccount) {
+        _refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated,
+                QStringLiteral("Too many connections"));
         return;
     }
     socket->setParent(this);
@@ -58,6 +71,23 @@ void WsHub::accept(std::unique_ptr<QWebSocket> owned)
             [this, socket](const QString &message) { _onText(socket, message); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { _remove(socket); });
     socket->sendTextMessage(QStringLiteral("{\"event\":\"connected\"}"));
+}
+
+void WsHub::setLimits(int perAccount, int total)
+{
+    m_maxPerAccount = perAccount;
+    m_maxTotal = total;
+}
+
+void WsHub::_refuse(QWebSocket *socket, QWebSocketProtocol::CloseCode code, const QString &reason)
+{
+    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    socket->close(code, reason);
+    // A peer that never answers the close goes all the same.
+    QTimer::singleShot(5000, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
 }
 
 void WsHub::_onText(QWebSocket *socket, const QString &message)

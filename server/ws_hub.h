@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QWebSocketProtocol>
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@ public:
 
     // Takes an upgraded socket: checks its token, then keeps it or closes it.
     void accept(std::unique_ptr<QWebSocket> socket);
+    // Sockets kept per account and in total; beyond them a socket is closed (1008).
+    void setLimits(int perAccount, int total);
 
     // {"event": event, "data": dataJson} to every connection of the account.
     void sendToUser(const QString &userId, const char *event, const QByteArray &dataJson);
@@ -36,10 +39,13 @@ public:
 private:
     void _onText(QWebSocket *socket, const QString &message);
     void _remove(QWebSocket *socket);
+    void _refuse(QWebSocket *socket, QWebSocketProtocol::CloseCode code, const QString &reason);
 
     Authenticator m_authenticate;
     QMultiHash<QString, QWebSocket *> m_byUser;
     QHash<QWebSocket *, QString> m_userOf;
+    int m_maxPerAccount = 16;
+    int m_maxTotal = 800;
 };
 
 } // namespace karvo::server

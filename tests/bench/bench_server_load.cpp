@@ -1,12 +1,20 @@
-// Load benchmark of karvo-server over loopback TLS: an account with 10,000 tasks, then
-// GET /api/tasks and PUT /api/tasks/<id> with 50 connections in flight. Prints p50, p99
-// and requests per second for each phase.
+// Load benchmark of karvo-server over loopback TLS, with 50 connections in flight.
+//  1. One account with 10,000 tasks: GET /api/tasks (the full list) and PUT /api/tasks/<id>.
+//  2. The everyday mix: 500 accounts with 200 tasks each, every account's WebSocket open,
+//     70 % GET /api/tasks?date=..., 20 % PUT /api/tasks/<id>, 10 % POST /api/tasks; at the
+//     end every account must have received exactly the events of its own changes.
+// Prints p50, p99 and requests per second for each phase, and the server's resident memory.
 //
 //   bench_server_load [--server PATH] [--tasks 10000] [--connections 50]
-//                     [--gets 1000] [--puts 5000] [--hold]
+//                     [--gets 1000] [--puts 5000] [--accounts 500] [--account-tasks 200]
+//                     [--mix 20000] [--no-mix] [--abuse] [--hold]
+// --abuse runs only phase 3: another client's p99 and the server's memory, quiet and then
+// under each abuse (oversize WebSocket message and 300 sockets of one account, 500
+// connections with half-sent heads, 200 MiB bodies announced and full lists never read).
 // --hold keeps the server running after the phases and prints a token, for wrk.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -14,9 +22,12 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSslSocket>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebSocket>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,14 +43,34 @@ struct Options {
     int connections = 50;
     int gets = 1000;
     int puts = 5000;
+    int accounts = 500;
+    int accountTasks = 200;
+    int mix = 20000;
+    bool runMix = true;
+    bool abuse = false;
     bool hold = false;
 };
+
+// The server's resident memory in MB, from /proc.
+double residentMb(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
 
 // Runs `total` requests, keeping `connections` in flight, one QNetworkAccessManager
 // per connection so that each has its own keep-alive TLS connection.
 class LoadRunner {
 public:
     using MakeRequest = std::function<QNetworkReply *(QNetworkAccessManager &, int index)>;
+    // Sees each finished reply before it is read away.
+    using OnDone = std::function<void(int index, QNetworkReply *)>;
 
     LoadRunner(int connections) : m_nams(connections)
     {
@@ -53,7 +84,7 @@ public:
         int failures = 0;
     };
 
-    Result run(int total, const MakeRequest &make)
+    Result run(int total, const MakeRequest &make, const OnDone &done = {})
     {
         Result result;
         result.latenciesMs.reserve(size_t(total));
@@ -69,18 +100,21 @@ public:
             auto *timer = new QElapsedTimer;
             timer->start();
             QNetworkReply *reply = make(*m_nams[size_t(slot)], index);
-            QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply, timer, slot] {
-                result.latenciesMs.push_back(double(timer->nsecsElapsed()) / 1e6);
-                delete timer;
-                if (reply->error() != QNetworkReply::NoError)
-                    ++result.failures;
-                reply->readAll();
-                reply->deleteLater();
-                if (++finished == total)
-                    loop.quit();
-                else
-                    next(slot);
-            });
+            QObject::connect(reply, &QNetworkReply::finished, reply,
+                             [&, reply, timer, slot, index] {
+                                 result.latenciesMs.push_back(double(timer->nsecsElapsed()) / 1e6);
+                                 delete timer;
+                                 if (reply->error() != QNetworkReply::NoError)
+                                     ++result.failures;
+                                 if (done)
+                                     done(index, reply);
+                                 reply->readAll();
+                                 reply->deleteLater();
+                                 if (++finished == total)
+                                     loop.quit();
+                                 else
+                                     next(slot);
+                             });
         };
         for (int slot = 0; slot < int(m_nams.size()); ++slot)
             next(slot);
@@ -112,6 +146,368 @@ void report(const char *name, const LoadRunner::Result &r)
     std::fflush(stdout);
 }
 
+QByteArray dayOf(int i)
+{
+    return QStringLiteral("2026-03-%1").arg(1 + i % 28, 2, 10, QChar('0')).toLatin1();
+}
+
+// Phase 2: many accounts, each with its WebSocket open, under the everyday mix.
+bool runEverydayMix(const Options &o, const QString &base, const QSslConfiguration &tls,
+                    LoadRunner &runner, qint64 serverPid)
+{
+    auto request = [&](const QString &path, const QString &token) {
+        QNetworkRequest req(QUrl(base + path));
+        req.setSslConfiguration(tls);
+        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        if (!token.isEmpty())
+            req.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        return req;
+    };
+    auto idOf = [](QNetworkReply *r) {
+        return QJsonDocument::fromJson(r->readAll()).object().value("id").toString();
+    };
+
+    struct AccountState {
+        QString token;
+        std::vector<QString> tasks;
+        QSet<QString> own;      // every task id the account made
+        QStringList pendingIds; // event ids not (yet) known as the account's own
+        int expectedEvents = 0;
+        int receivedEvents = 0;
+        int foreignEvents = 0;
+        std::unique_ptr<QWebSocket> ws;
+        bool connected = false;
+    };
+    std::vector<AccountState> accounts(size_t(o.accounts));
+
+    const auto made = runner.run(
+        o.accounts,
+        [&](QNetworkAccessManager &n, int i) {
+            return n.post(request("/auth/anonymous", {}),
+                          QStringLiteral(R"({"deviceId":"mix-%1"})").arg(i).toUtf8());
+        },
+        [&](int i, QNetworkReply *r) {
+            accounts[size_t(i)].token =
+                QJsonDocument::fromJson(r->readAll()).object().value("token").toString();
+        });
+    report("POST /api/auth/anonymous", made);
+    for (const auto &a : accounts) {
+        if (a.token.isEmpty()) {
+            std::fprintf(stderr, "could not create the accounts\n");
+            return false;
+        }
+    }
+
+    const int seedTotal = o.accounts * o.accountTasks;
+    const auto seeded = runner.run(
+        seedTotal,
+        [&](QNetworkAccessManager &n, int i) {
+            const auto &a = accounts[size_t(i % o.accounts)];
+            const QByteArray body =
+                QStringLiteral(R"({"title":"Task %1","due_date":"%2","time_from":"09:00"})")
+                    .arg(i)
+                    .arg(QString::fromLatin1(dayOf(i / o.accounts)))
+                    .toUtf8();
+            return n.post(request("/tasks", a.token), body);
+        },
+        [&](int i, QNetworkReply *r) {
+            auto &a = accounts[size_t(i % o.accounts)];
+            const QString id = idOf(r);
+            if (!id.isEmpty()) {
+                a.tasks.push_back(id);
+                a.own.insert(id);
+            }
+        });
+    report("POST /api/tasks (seeding)", seeded);
+
+    // Every account's live channel, counting what arrives and whose it is.
+    QString wsBase = base;
+    wsBase.replace(QStringLiteral("https://"), QStringLiteral("wss://"));
+    wsBase.chop(4); // "/api"
+    int connected = 0;
+    for (auto &a : accounts) {
+        a.ws = std::make_unique<QWebSocket>();
+        a.ws->setSslConfiguration(tls);
+        AccountState *state = &a;
+        QObject::connect(a.ws.get(), &QWebSocket::textMessageReceived, a.ws.get(),
+                         [state, &connected](const QString &text) {
+                             const QJsonObject frame =
+                                 QJsonDocument::fromJson(text.toUtf8()).object();
+                             const QString event = frame.value("event").toString();
+                             if (event == QLatin1String("connected")) {
+                                 state->connected = true;
+                                 ++connected;
+                                 return;
+                             }
+                             if (event != QLatin1String("task_created") &&
+                                 event != QLatin1String("task_updated"))
+                                 return;
+                             ++state->receivedEvents;
+                             const QString id =
+                                 frame.value("data").toObject().value("id").toString();
+                             // A created task's id is known once its POST has answered:
+                             // checked again at the end.
+                             if (!state->own.contains(id))
+                                 state->pendingIds.append(id);
+                         });
+        a.ws->open(QUrl(wsBase + QStringLiteral("/ws?token=") + a.token));
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (connected < o.accounts && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::printf("WebSockets open: %d of %d in %lld ms\n", connected, o.accounts,
+                static_cast<long long>(waited.elapsed()));
+
+    auto *rng = QRandomGenerator::global();
+    struct Pick {
+        int account;
+        int kind; // 0 GET, 1 PUT, 2 POST
+    };
+    std::vector<Pick> picks(size_t(o.mix));
+    for (auto &p : picks) {
+        p.account = int(rng->bounded(o.accounts));
+        const int roll = int(rng->bounded(100));
+        p.kind = roll < 70 ? 0 : roll < 90 ? 1 : 2;
+    }
+    const auto mix = runner.run(
+        o.mix,
+        [&](QNetworkAccessManager &n, int i) {
+            const Pick p = picks[size_t(i)];
+            auto &a = accounts[size_t(p.account)];
+            if (p.kind == 0)
+                return n.get(request("/tasks?date=" + QString::fromLatin1(dayOf(i)), a.token));
+            if (p.kind == 1) {
+                const QString &id = a.tasks[size_t(rng->bounded(int(a.tasks.size())))];
+                return n.sendCustomRequest(request("/tasks/" + id, a.token), "PUT",
+                                           i % 2 ? QByteArray(R"({"status":"done"})")
+                                                 : QByteArray(R"({"status":"todo"})"));
+            }
+            return n.post(request("/tasks", a.token),
+                          QStringLiteral(R"({"title":"Mix %1","due_date":"%2"})")
+                              .arg(i)
+                              .arg(QString::fromLatin1(dayOf(i)))
+                              .toUtf8());
+        },
+        [&](int i, QNetworkReply *r) {
+            const Pick p = picks[size_t(i)];
+            auto &a = accounts[size_t(p.account)];
+            if (p.kind == 0 || r->error() != QNetworkReply::NoError)
+                return;
+            ++a.expectedEvents;
+            if (p.kind == 2) {
+                const QString id = idOf(r);
+                a.own.insert(id);
+                a.tasks.push_back(id);
+            }
+        });
+    report("mix 70/20/10 GET/PUT/POST", mix);
+    std::printf("server resident memory: %.1f MB\n", residentMb(serverPid));
+
+    // Let the last events arrive, then check every account.
+    waited.restart();
+    auto allIn = [&] {
+        for (const auto &a : accounts) {
+            if (a.receivedEvents < a.expectedEvents)
+                return false;
+        }
+        return true;
+    };
+    while (!allIn() && waited.elapsed() < 15000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    long long expected = 0, received = 0, lost = 0, extra = 0, foreign = 0;
+    for (auto &a : accounts) {
+        for (const QString &id : a.pendingIds) {
+            if (!a.own.contains(id))
+                ++a.foreignEvents;
+        }
+        expected += a.expectedEvents;
+        received += a.receivedEvents;
+        lost += std::max(0, a.expectedEvents - a.receivedEvents);
+        extra += std::max(0, a.receivedEvents - a.expectedEvents);
+        foreign += a.foreignEvents;
+        a.ws->close();
+    }
+    std::printf("events: expected %lld, received %lld, lost %lld, extra %lld, "
+                "to the wrong account %lld\n",
+                expected, received, lost, extra, foreign);
+    std::fflush(stdout);
+    return lost == 0 && extra == 0 && foreign == 0 && connected == o.accounts;
+}
+
+// Phase 3: a victim's requests while one stranger abuses the server.
+bool runAbuse(const QString &base, const QSslConfiguration &tls, quint16 port, qint64 serverPid)
+{
+    auto request = [&](const QString &path, const QString &token) {
+        QNetworkRequest req(QUrl(base + path));
+        req.setSslConfiguration(tls);
+        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        if (!token.isEmpty())
+            req.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        return req;
+    };
+    auto account = [&](const QString &device) {
+        QNetworkAccessManager nam;
+        QNetworkReply *r = nam.post(request("/auth/anonymous", {}),
+                                    QStringLiteral(R"({"deviceId":"%1"})").arg(device).toUtf8());
+        QEventLoop wait;
+        QObject::connect(r, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+        wait.exec();
+        const QString token =
+            QJsonDocument::fromJson(r->readAll()).object().value("token").toString();
+        delete r;
+        return token;
+    };
+    const QString victim = account("victim");
+    const QString stranger = account("stranger");
+    LoadRunner seeder(20);
+    seeder.run(200, [&](QNetworkAccessManager &n, int i) {
+        return n.post(request("/tasks", victim),
+                      QStringLiteral(R"({"title":"V %1","due_date":"%2"})")
+                          .arg(i)
+                          .arg(QString::fromLatin1(dayOf(i)))
+                          .toUtf8());
+    });
+    // The stranger's list is large: about 6 MB.
+    const QString filler(3000, QLatin1Char('x'));
+    seeder.run(2000, [&](QNetworkAccessManager &n, int i) {
+        return n.post(
+            request("/tasks", stranger),
+            QStringLiteral(R"({"title":"S %1","description":"%2"})").arg(i).arg(filler).toUtf8());
+    });
+
+    LoadRunner victimRunner(4);
+    double peakRss = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, &sampler,
+                     [&] { peakRss = std::max(peakRss, residentMb(serverPid)); });
+    sampler.start(50);
+    auto measure = [&](const char *name) {
+        peakRss = residentMb(serverPid);
+        const auto r = victimRunner.run(2000, [&](QNetworkAccessManager &n, int i) {
+            return n.get(request("/tasks?date=" + QString::fromLatin1(dayOf(i)), victim));
+        });
+        report(name, r);
+        std::printf("    server resident memory: now %.1f MB, peak %.1f MB\n",
+                    residentMb(serverPid), peakRss);
+        std::fflush(stdout);
+        return percentile(r.latenciesMs, 99);
+    };
+    auto rawConnect = [&] {
+        auto *s = new QSslSocket;
+        s->setSslConfiguration(tls);
+        s->setPeerVerifyName(QStringLiteral("localhost"));
+        s->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        return s;
+    };
+    auto settle = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+
+    const double quiet = measure("victim, quiet");
+
+    // 1. 300 WebSockets of one account, and a 32 MiB message on one of them.
+    {
+        QString wsBase = base;
+        wsBase.replace(QStringLiteral("https://"), QStringLiteral("wss://"));
+        wsBase.chop(4);
+        std::vector<std::unique_ptr<QWebSocket>> sockets;
+        int open = 0;
+        for (int i = 0; i < 300; ++i) {
+            sockets.push_back(std::make_unique<QWebSocket>());
+            sockets.back()->setSslConfiguration(tls);
+            QObject::connect(sockets.back().get(), &QWebSocket::textMessageReceived,
+                             sockets.back().get(), [&open](const QString &t) {
+                                 if (t.contains(QLatin1String("\"connected\"")))
+                                     ++open;
+                             });
+            sockets.back()->open(QUrl(wsBase + "/ws?token=" + stranger));
+        }
+        QElapsedTimer waited;
+        waited.start();
+        auto settled = [&] {
+            int done = 0;
+            for (auto &s : sockets)
+                done += s->state() == QAbstractSocket::UnconnectedState;
+            return done + open >= 300;
+        };
+        while (!settled() && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        int stillOpen = 0;
+        for (auto &s : sockets)
+            stillOpen += s->state() == QAbstractSocket::ConnectedState;
+        std::printf("WebSockets of one account: 300 opened, %d accepted, %d still open\n", open,
+                    stillOpen);
+        for (auto &s : sockets) {
+            if (s->state() == QAbstractSocket::ConnectedState) {
+                s->sendBinaryMessage(QByteArray(32 * 1024 * 1024, 'x'));
+                break;
+            }
+        }
+        measure("victim, WebSocket abuse");
+    }
+    settle(1000);
+
+    // 2. 500 connections that send half a head and stop.
+    {
+        std::vector<std::unique_ptr<QSslSocket>> slow;
+        for (int i = 0; i < 500; ++i) {
+            slow.emplace_back(rawConnect());
+            QSslSocket *s = slow.back().get();
+            QObject::connect(s, &QSslSocket::encrypted, s, [s] {
+                s->write("GET /api/tasks HTTP/1.1\r\nHost: localhost\r\nX-Slow: ");
+            });
+        }
+        // Measured once the handshakes are done: what is measured is the holding.
+        QElapsedTimer waited;
+        waited.start();
+        auto allIn = [&] {
+            for (auto &s : slow) {
+                if (!s->isEncrypted() && s->state() != QAbstractSocket::UnconnectedState)
+                    return false;
+            }
+            return true;
+        };
+        while (!allIn() && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        settle(500);
+        measure("victim, 500 slow heads");
+    }
+    settle(1000);
+
+    // 3. 200 MiB bodies announced, and five full lists pipelined and never read, on 20
+    //    connections each.
+    {
+        std::vector<std::unique_ptr<QSslSocket>> abusers;
+        for (int i = 0; i < 40; ++i) {
+            abusers.emplace_back(rawConnect());
+            QSslSocket *s = abusers.back().get();
+            s->setReadBufferSize(4096);
+            QByteArray payload;
+            if (i % 2 == 0) {
+                payload = "POST /api/tasks HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " +
+                          stranger.toLatin1() + "\r\nContent-Length: 209715200\r\n\r\n" +
+                          QByteArray(1024 * 1024, 'x');
+            } else {
+                for (int k = 0; k < 5; ++k)
+                    payload += "GET /api/tasks HTTP/1.1\r\nHost: localhost\r\nAuthorization: "
+                               "Bearer " +
+                               stranger.toLatin1() + "\r\n\r\n";
+            }
+            QObject::connect(s, &QSslSocket::encrypted, s, [s, payload] { s->write(payload); });
+        }
+        settle(2000);
+        measure("victim, bodies and unread lists");
+    }
+    std::printf("quiet p99 %.2f ms (the abuse phases above should stay within %.2f ms)\n", quiet,
+                2 * quiet);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -131,6 +527,16 @@ int main(int argc, char **argv)
             o.gets = args[++i].toInt();
         else if (args[i] == "--puts" && v)
             o.puts = args[++i].toInt();
+        else if (args[i] == "--accounts" && v)
+            o.accounts = args[++i].toInt();
+        else if (args[i] == "--account-tasks" && v)
+            o.accountTasks = args[++i].toInt();
+        else if (args[i] == "--mix" && v)
+            o.mix = args[++i].toInt();
+        else if (args[i] == "--no-mix")
+            o.runMix = false;
+        else if (args[i] == "--abuse")
+            o.abuse = true;
         else if (args[i] == "--hold")
             o.hold = true;
         else {
@@ -190,6 +596,13 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    if (o.abuse) {
+        const bool ok = runAbuse(base, tls, port, server.processId());
+        server.terminate();
+        server.waitForFinished(5000);
+        return ok ? 0 : 1;
+    }
+
     LoadRunner runner(o.connections);
     std::vector<QString> ids(size_t(o.tasks));
     const auto seed = runner.run(o.tasks, [&](QNetworkAccessManager &n, int i) {
@@ -235,6 +648,10 @@ int main(int argc, char **argv)
                                    "PUT", QByteArray(R"({"status":"todo"})"));
     });
     report("GET+PUT alternating", mixed);
+    std::printf("server resident memory: %.1f MB\n", residentMb(server.processId()));
+
+    if (o.runMix && !runEverydayMix(o, base, tls, runner, server.processId()))
+        return 1;
 
     if (o.hold) {
         std::printf("server: https://127.0.0.1:%u  token: %s  task: %s\n", unsigned(port),

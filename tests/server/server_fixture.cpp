@@ -9,13 +9,15 @@
 
 namespace karvo::server::test {
 
-ServerFixture::ServerFixture()
+ServerFixture::ServerFixture(const std::function<void(ServerOptions &)> &configure)
 {
     ServerOptions options;
     options.dataDir = m_dir.path() + QStringLiteral("/data");
     options.port = 0;
     options.logRequests = false;
     options.now = [this] { return QDateTime::currentDateTimeUtc().addSecs(m_offset); };
+    if (configure)
+        configure(options);
     m_server = std::make_unique<KarvoServer>(options);
     m_server->start();
     m_tls = QSslConfiguration::defaultConfiguration();

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QWebSocket>
 
+#include <functional>
 #include <memory>
 
 namespace karvo::server::test {
@@ -33,7 +34,8 @@ struct Account {
 // temporary data dir; requests are made over real HTTPS that trusts only that certificate.
 class ServerFixture {
 public:
-    ServerFixture();
+    // configure adjusts the options (limits, timeouts) before the server starts.
+    explicit ServerFixture(const std::function<void(ServerOptions &)> &configure = {});
     ~ServerFixture();
 
     KarvoServer &server() { return *m_server; }

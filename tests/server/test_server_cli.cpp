@@ -2,6 +2,7 @@
 // commands.
 #include "karvo/product.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <QUrlQuery>
 #include <QWebSocket>
+
+#include <csignal>
 
 class TestServerCli : public QObject {
     Q_OBJECT
@@ -129,6 +132,62 @@ private Q_SLOTS:
         QVERIFY(m_out.contains("GET /ws 101"));
         QVERIFY(!m_out.contains(token.toLatin1()));
         QVERIFY(!m_out.contains("2025-01-01"));
+    }
+
+    // A client cannot forge log lines or send terminal controls to the console.
+    void logLinesCannotBeForged()
+    {
+        int status = 0;
+        call("GET",
+             "/api/x%0a2031-01-01T00:00:00Z%20GET%20/api/admin/stats%20200%200.1%20ms%0d%1b[2J", {},
+             {}, &status);
+        QVERIFY(status >= 400);
+        QTRY_VERIFY(m_out.contains("\\n2031-01-01T00:00:00Z GET /api/admin/stats"));
+        for (const QByteArray &line : m_out.split('\n'))
+            QVERIFY2(!line.startsWith("2031-01-01"), line.constData());
+        QVERIFY(!m_out.contains('\x1b'));
+        QVERIFY(!m_out.contains('\r'));
+        QVERIFY(m_out.contains("\\x1b[2J"));
+    }
+
+    void dataFilesAreTheOwnersOnly()
+    {
+        call("POST", "/api/auth/anonymous", {}, {{"deviceId", "files"}});
+        const auto entries = QDir(m_dataDir).entryInfoList(QDir::Files);
+        QVERIFY(entries.size() >= 3);
+        for (const QFileInfo &file : entries) {
+            const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                QFileDevice::ReadOther | QFileDevice::WriteOther;
+            QVERIFY2(!(file.permissions() & others), qPrintable(file.fileName()));
+        }
+        QVERIFY(!(QFileInfo(m_dataDir).permissions() &
+                  (QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup)));
+    }
+
+    void adminOutputShowsControlCharactersEscaped()
+    {
+        QByteArray out;
+        QCOMPARE(admin({QStringLiteral("make-admin"), QStringLiteral("\x1b]0;owned\x07x")}, &out),
+                 1);
+        QVERIFY(!out.contains('\x1b'));
+        QVERIFY(!out.contains('\x07'));
+        QVERIFY2(out.contains("no user \\x1b]0;owned\\x07x"), out.constData());
+    }
+
+    void stopSignalsEndTheServerCleanly_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void stopSignalsEndTheServerCleanly()
+    {
+        QFETCH(int, signal);
+        ::kill(pid_t(m_server.processId()), signal);
+        QVERIFY(m_server.waitForFinished(5000));
+        QCOMPARE(m_server.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_server.exitCode(), 0);
+        QVERIFY(startServer());
     }
 
     void adminCommandsWorkOnTheLiveDatabase()

@@ -1,0 +1,608 @@
+#include "http_front.h"
+
+#include "api.h"
+#include "json_writer.h"
+#include "log_text.h"
+#include "ws_hub.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <cstdio>
+
+namespace karvo::server {
+
+namespace {
+
+// Connections beyond the cap that still get a readable refusal; past these, the
+// connection is dropped at once.
+constexpr int kMaxRefusing = 32;
+constexpr int kMaxHeaderLines = 100;
+// Bytes taken from the kernel ahead of what is being handled.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+// An answer goes to the socket in pieces of this size, each once the previous one is
+// nearly out: a client that does not read holds one piece, not the whole answer.
+constexpr qint64 kWriteChunkBytes = 64 * 1024;
+// A refused body up to this size is read and dropped before the answer; a larger one
+// gets the answer at once and the connection closes.
+constexpr qint64 kMaxDiscardBytes = 8 * 1024 * 1024;
+
+const char *reasonPhrase(int status)
+{
+    switch (status) {
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 409:
+        return "Conflict";
+    case 410:
+        return "Gone";
+    case 413:
+        return "Content Too Large";
+    case 422:
+        return "Unprocessable Content";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+bool isTokenChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+}
+
+// One request's head as read from the connection.
+struct RequestHead {
+    QByteArray method;
+    QByteArray target;
+    bool http10 = false;
+    QList<std::pair<QByteArray, QByteArray>> fields; // names in lower case
+
+    QByteArray value(QByteArrayView name) const
+    {
+        for (const auto &[n, v] : fields) {
+            if (n == name)
+                return v;
+        }
+        return {};
+    }
+    bool has(QByteArrayView name) const
+    {
+        for (const auto &f : fields) {
+            if (f.first == name)
+                return true;
+        }
+        return false;
+    }
+    // Whether a comma-separated field (Connection) holds this token, case-insensitively.
+    bool listHas(QByteArrayView name, QByteArrayView token) const
+    {
+        for (const auto &[n, v] : fields) {
+            if (n != name)
+                continue;
+            for (const QByteArray &part : v.split(',')) {
+                if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+};
+
+// Parses the head: its lines, each with its CRLF, without the final empty line. Returns an
+// error text, or an empty one.
+QByteArray parseHead(const QByteArray &text, RequestHead &head)
+{
+    QList<QByteArray> lines = text.split('\n');
+    lines.removeLast(); // after the last line's LF
+    if (lines.size() > kMaxHeaderLines + 1)
+        return "Too many header fields";
+    for (const QByteArray &line : lines) {
+        if (!line.endsWith('\r'))
+            return "Malformed request";
+    }
+    const QByteArray requestLine = lines[0].chopped(1);
+    const QList<QByteArray> parts = requestLine.split(' ');
+    if (parts.size() != 3 || parts[0].isEmpty() || parts[0].size() > 16)
+        return "Malformed request line";
+    for (const char c : parts[0]) {
+        if (c < 'A' || c > 'Z')
+            return "Malformed request line";
+    }
+    if (parts[2] == "HTTP/1.0")
+        head.http10 = true;
+    else if (parts[2] != "HTTP/1.1")
+        return "Unsupported HTTP version";
+    if (!parts[1].startsWith('/'))
+        return "Malformed request target";
+    for (const char c : parts[1]) {
+        if (uchar(c) <= 0x20 || uchar(c) >= 0x7F)
+            return "Malformed request target";
+    }
+    head.method = parts[0];
+    head.target = parts[1];
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].chopped(1);
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return "Malformed header field";
+        const QByteArray name = line.left(colon);
+        for (const char c : name) {
+            if (!isTokenChar(c))
+                return "Malformed header field";
+        }
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        for (const char c : value) {
+            if ((uchar(c) < 0x20 && c != '\t') || c == 0x7F)
+                return "Malformed header field";
+        }
+        head.fields.append({name.toLower(), value});
+    }
+    return {};
+}
+
+} // namespace
+
+// ---- the listening socket ----
+
+class HttpFront::Listener : public QTcpServer {
+public:
+    explicit Listener(HttpFront &front) : m_front(front) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { m_front._adopt(descriptor); }
+
+private:
+    HttpFront &m_front;
+};
+
+// ---- one connection until it closes or is upgraded ----
+
+class HttpFront::Connection : public QObject {
+public:
+    Connection(HttpFront &front, QSslSocket *socket, bool refuse)
+        : QObject(socket), m_front(front), m_socket(socket), m_refuse(refuse)
+    {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, &Connection::_onTimeout);
+        connect(socket, &QSslSocket::encrypted, this, &Connection::_onEncrypted);
+        connect(socket, &QSslSocket::readyRead, this, &Connection::_process);
+        connect(socket, &QSslSocket::bytesWritten, this, &Connection::_onWritten);
+        connect(socket, &QSslSocket::encryptedBytesWritten, this, &Connection::_onWritten);
+        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QSslSocket::errorOccurred, this, [this] {
+            if (m_socket->state() != QAbstractSocket::ConnectedState)
+                m_socket->deleteLater();
+        });
+        socket->setReadBufferSize(kReadBufferBytes);
+        // Covers the TLS handshake and the first request's head.
+        _arm(m_front.m_options.limits.headerTimeout);
+        socket->startServerEncryption();
+    }
+
+private:
+    enum class State { Handshake, Idle, Head, Body, Writing, Closing };
+
+    void _arm(std::chrono::milliseconds timeout) { m_timer.start(timeout); }
+
+    void _onEncrypted()
+    {
+        if (m_refuse) {
+            _fail(503, "The server is busy; try again later");
+            return;
+        }
+        m_state = State::Idle;
+        _process();
+    }
+
+    void _onTimeout()
+    {
+        // A slow head or body, an idle keep-alive, or an answer the client does not read.
+        m_state = State::Closing;
+        m_socket->abort();
+        m_socket->deleteLater();
+    }
+
+    // Feeds the socket the next pieces of the answer; true when all of it is handed over.
+    bool _pump()
+    {
+        while (m_outOffset < m_out.size() &&
+               m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < kWriteChunkBytes) {
+            const qint64 n = std::min<qint64>(kWriteChunkBytes, m_out.size() - m_outOffset);
+            m_socket->write(m_out.constData() + m_outOffset, n);
+            m_outOffset += n;
+        }
+        if (m_outOffset < m_out.size())
+            return false;
+        m_out.clear();
+        m_outOffset = 0;
+        return true;
+    }
+
+    void _onWritten()
+    {
+        if (m_state != State::Writing && m_state != State::Closing)
+            return;
+        const bool handedOver = _pump();
+        if (!handedOver || m_socket->bytesToWrite() > 0 || m_socket->encryptedBytesToWrite() > 0) {
+            // Progress: the client reads. Its next request waits until the answer is out.
+            _arm(m_front.m_options.limits.idleTimeout);
+            return;
+        }
+        if (m_state == State::Closing) {
+            m_socket->disconnectFromHost();
+            return;
+        }
+        m_state = State::Idle;
+        _arm(m_front.m_options.limits.idleTimeout);
+        _process();
+    }
+
+    void _process()
+    {
+        while (m_state == State::Idle || m_state == State::Head || m_state == State::Body) {
+            if (m_state == State::Body) {
+                if (!_readBody())
+                    return;
+                continue;
+            }
+            if (m_socket->bytesAvailable() == 0)
+                return;
+            if (m_state == State::Idle) {
+                m_state = State::Head;
+                _arm(m_front.m_options.limits.headerTimeout);
+            }
+            if (!_readHead())
+                return;
+        }
+    }
+
+    // Reads a complete head if there is one; false when more bytes are needed or the
+    // connection is done.
+    bool _readHead()
+    {
+        const qint64 limit = m_front.m_options.limits.maxHeaderBytes;
+        const QByteArray peeked = m_socket->peek(limit + 4);
+        const qsizetype end = peeked.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (peeked.size() >= limit + 4)
+                _fail(431, "Request header too large");
+            return false;
+        }
+        m_head = RequestHead{};
+        m_started.start();
+        const QByteArray error = parseHead(peeked.left(end + 2), m_head);
+        if (!error.isEmpty()) {
+            _fail(400, error);
+            return false;
+        }
+        const qsizetype question = m_head.target.indexOf('?');
+        const QString path =
+            QUrl::fromPercentEncoding(question < 0 ? m_head.target : m_head.target.left(question));
+        m_path = path;
+        m_query = question < 0 ? QByteArray() : m_head.target.mid(question + 1);
+
+        const bool upgrade = m_head.has("upgrade") || m_head.listHas("connection", "upgrade");
+        if (path == QLatin1String("/ws") && upgrade) {
+            const bool valid =
+                m_head.method == "GET" &&
+                m_head.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0 &&
+                m_head.listHas("connection", "upgrade") && m_head.has("sec-websocket-key") &&
+                m_head.has("sec-websocket-version") && !m_head.has("content-length") &&
+                !m_head.has("transfer-encoding") && !m_head.http10;
+            if (!valid) {
+                _fail(400, "Malformed WebSocket upgrade");
+                return false;
+            }
+            // The head stays in the socket: the WebSocket server reads it again.
+            m_front._log(m_head.method, m_path, 101, m_started.nsecsElapsed());
+            m_state = State::Closing;
+            m_timer.stop();
+            m_socket->disconnect(this);
+            QSslSocket *socket = m_socket;
+            deleteLater();
+            m_front._upgrade(socket);
+            return false;
+        }
+        if (upgrade) {
+            _fail(400, "Upgrade is only possible at /ws");
+            return false;
+        }
+
+        m_socket->skip(end + 4);
+        if (m_head.has("transfer-encoding")) {
+            _fail(501, "Transfer-Encoding is not supported; send Content-Length");
+            return false;
+        }
+        m_bodyLength = 0;
+        const auto lengths = [this] {
+            QList<QByteArray> out;
+            for (const auto &[n, v] : m_head.fields) {
+                if (n == "content-length")
+                    out.append(v);
+            }
+            return out;
+        }();
+        if (!lengths.isEmpty()) {
+            const QByteArray &text = lengths.first();
+            bool ok = !text.isEmpty() && text.size() <= 18;
+            for (const char c : text)
+                ok = ok && c >= '0' && c <= '9';
+            for (const QByteArray &other : lengths)
+                ok = ok && other == text;
+            if (!ok) {
+                _fail(400, "Malformed Content-Length");
+                return false;
+            }
+            m_bodyLength = text.toLongLong();
+        }
+        m_body.clear();
+        m_discarded = -1;
+        if (m_bodyLength > m_front.m_options.limits.maxBodyBytes) {
+            // Refused from the head alone. A body a little too large is read and dropped
+            // first, so that a client still sending it gets to see the answer.
+            if (m_bodyLength > kMaxDiscardBytes) {
+                _fail(413, "Request too large");
+                return false;
+            }
+            m_discarded = 0;
+            m_state = State::Body;
+            _arm(m_front.m_options.limits.bodyTimeout);
+            return true;
+        }
+        if (m_bodyLength > 0) {
+            if (m_head.value("expect").compare("100-continue", Qt::CaseInsensitive) == 0)
+                m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+            m_body.reserve(m_bodyLength);
+            m_state = State::Body;
+            _arm(m_front.m_options.limits.bodyTimeout);
+            return true;
+        }
+        _dispatch();
+        return true;
+    }
+
+    bool _readBody()
+    {
+        if (m_discarded >= 0) {
+            m_discarded +=
+                m_socket->skip(std::min(m_bodyLength - m_discarded, m_socket->bytesAvailable()));
+            if (m_discarded < m_bodyLength)
+                return false;
+            _fail(413, "Request too large");
+            return false;
+        }
+        const qint64 missing = m_bodyLength - m_body.size();
+        if (missing > 0 && m_socket->bytesAvailable() > 0)
+            m_body += m_socket->read(std::min(missing, m_socket->bytesAvailable()));
+        if (m_body.size() < m_bodyLength)
+            return false;
+        _dispatch();
+        return true;
+    }
+
+    void _dispatch()
+    {
+        const bool keepAlive = m_head.http10 ? m_head.listHas("connection", "keep-alive")
+                                             : !m_head.listHas("connection", "close");
+        ApiResponse res;
+        if (m_path == QLatin1String("/ws")) {
+            res = {400, errorJson(QStringLiteral("WebSocket only"))};
+        } else {
+            ApiRequest r;
+            r.method = m_head.method;
+            r.path = m_path;
+            r.query = QUrlQuery(QString::fromLatin1(m_query));
+            r.body = m_body;
+            r.authorization = m_head.value("authorization");
+            res = m_front.m_api.handle(r);
+        }
+        m_body.clear();
+        const bool gzipOk = m_head.value("accept-encoding").contains("gzip");
+        if (gzipOk && res.gzipBody.isEmpty() && res.body.size() > 64 * 1024)
+            res.gzipBody = gzipCompress(res.body);
+        const bool gzip = gzipOk && !res.gzipBody.isEmpty();
+        _write(res.status, gzip ? res.gzipBody : res.body, gzip, !keepAlive,
+               m_head.method == "HEAD");
+        m_front._log(m_head.method, m_path, res.status, m_started.nsecsElapsed());
+    }
+
+    // Answers with an error and closes the connection once the answer is out.
+    void _fail(int status, const QByteArray &message)
+    {
+        _write(status, errorJson(QString::fromUtf8(message)), false, true, false);
+        if (!m_head.method.isEmpty())
+            m_front._log(m_head.method, m_path, status, m_started.nsecsElapsed());
+    }
+
+    void _write(int status, const QByteArray &body, bool gzip, bool close, bool headOnly)
+    {
+        QByteArray out;
+        out.reserve(body.size() + 160);
+        out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+        out += "Content-Type: application/json\r\n";
+        if (gzip)
+            out += "Content-Encoding: gzip\r\n";
+        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        if (status == 503)
+            out += "Retry-After: 5\r\n";
+        if (close)
+            out += "Connection: close\r\n";
+        out += "\r\n";
+        m_socket->write(out);
+        // The body is often a cached list: it is shared here, not copied.
+        m_out = headOnly ? QByteArray() : body;
+        m_outOffset = 0;
+        m_state = close ? State::Closing : State::Writing;
+        _arm(m_front.m_options.limits.idleTimeout);
+        if (_pump() && close)
+            m_socket->disconnectFromHost();
+    }
+
+    HttpFront &m_front;
+    QSslSocket *m_socket;
+    const bool m_refuse;
+    State m_state = State::Handshake;
+    QTimer m_timer;
+    RequestHead m_head;
+    QString m_path;
+    QByteArray m_query;
+    qint64 m_bodyLength = 0;
+    QByteArray m_body;
+    qint64 m_discarded = -1; // bytes of a refused body dropped so far, or -1
+    QElapsedTimer m_started;
+    QByteArray m_out; // the answer's body not yet handed to the socket
+    qint64 m_outOffset = 0;
+};
+
+// ---- the front ----
+
+HttpFront::HttpFront(Api &api, WsHub &hub, const ServerOptions &options, QObject *parent)
+    : QObject(parent), m_api(api), m_hub(hub), m_options(options),
+      m_listener(std::make_unique<Listener>(*this))
+{
+    m_webSockets =
+        new QWebSocketServer(QStringLiteral("karvo-server"), QWebSocketServer::NonSecureMode, this);
+    m_webSockets->setHandshakeTimeout(m_options.limits.headerTimeout);
+    connect(m_webSockets, &QWebSocketServer::newConnection, this, &HttpFront::_takeWebSockets);
+}
+
+HttpFront::~HttpFront()
+{
+    m_listener.reset();
+    // The open connections are children; they go before the objects they call into.
+    const auto sockets = findChildren<QSslSocket *>(Qt::FindDirectChildrenOnly);
+    for (QSslSocket *s : sockets) {
+        s->disconnect();
+        s->abort();
+        delete s;
+    }
+}
+
+void HttpFront::setTls(const QSslCertificate &certificate, const QSslKey &key)
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate);
+    tls.setPrivateKey(key);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    tls.setAllowedNextProtocols({QByteArray("http/1.1")});
+    m_tls = tls;
+}
+
+quint16 HttpFront::listen(const QHostAddress &address, quint16 port)
+{
+    if (!m_listener->listen(address, port))
+        return 0;
+    return m_listener->serverPort();
+}
+
+void HttpFront::_adopt(qintptr descriptor)
+{
+    auto *socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setSslConfiguration(m_tls);
+    bool refuse = false;
+    if (m_open >= m_options.limits.maxConnections) {
+        if (m_refusing >= kMaxRefusing) {
+            socket->abort();
+            delete socket;
+            return;
+        }
+        refuse = true;
+        ++m_refusing;
+        connect(socket, &QObject::destroyed, this, [this] { --m_refusing; });
+    } else {
+        ++m_open;
+        connect(socket, &QObject::destroyed, this, [this] { --m_open; });
+    }
+    new Connection(*this, socket, refuse);
+}
+
+void HttpFront::_upgrade(QSslSocket *socket)
+{
+    // From here the WebSocket server owns the socket and decides when it goes.
+    disconnect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    socket->setParent(nullptr);
+    socket->setReadBufferSize(2 * m_options.limits.maxWebSocketMessageBytes + 4096);
+    m_webSockets->handleConnection(socket);
+    if (socket->bytesAvailable() > 0)
+        Q_EMIT socket->readyRead();
+}
+
+void HttpFront::_takeWebSockets()
+{
+    while (m_webSockets->hasPendingConnections()) {
+        std::unique_ptr<QWebSocket> ws(m_webSockets->nextPendingConnection());
+        if (!ws)
+            continue;
+        ws->setMaxAllowedIncomingMessageSize(quint64(m_options.limits.maxWebSocketMessageBytes));
+        ws->setMaxAllowedIncomingFrameSize(quint64(m_options.limits.maxWebSocketMessageBytes));
+        try {
+            m_hub.accept(std::move(ws));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "karvo-server: WebSocket not accepted: %s\n",
+                         printable(e.what()).constData());
+        } catch (...) {
+            std::fprintf(stderr, "karvo-server: WebSocket not accepted\n");
+        }
+    }
+}
+
+void HttpFront::_log(const QByteArray &method, const QString &path, int status, qint64 nsecs)
+{
+    if (!m_options.logRequests)
+        return;
+    const QByteArray line = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1() + ' ' +
+                            printable(QString::fromLatin1(method)) + ' ' + printable(path) + ' ' +
+                            QByteArray::number(status) + ' ' +
+                            QByteArray::number(double(nsecs) / 1e6, 'f', 1) + " ms";
+    if (m_options.logSink) {
+        m_options.logSink(line);
+        return;
+    }
+    std::fprintf(stdout, "%s\n", line.constData());
+    std::fflush(stdout);
+}
+
+} // namespace karvo::server
