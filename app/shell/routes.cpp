@@ -6,6 +6,13 @@
 #include "providers/auth_provider.h"
 #include "screens/auth/login_screen.h"
 #include "screens/home/home_screen.h"
+#include "screens/home/side_menu.h"
+#include "screens/lists/completed_screen.h"
+#include "screens/lists/important_screen.h"
+#include "screens/lists/overdue_screen.h"
+#include "screens/notes/notes_screen.h"
+#include "screens/search/search_screen.h"
+#include "screens/trash/trash_screen.h"
 
 #include <QWidget>
 
@@ -61,9 +68,29 @@ std::unique_ptr<AppRouter> buildRouter(AuthProvider &authProvider)
                             return new LoginScreen(env.context.auth, env.theme, env.urlLauncher,
                                                    env.serverHost, parent);
                         }});
-    routes.append(Route{kHomePath, [](const ViewEnv &env, QWidget *parent) -> QWidget * {
-                            return new HomeScreen(env, parent);
-                        }});
+    routes.append(Route{
+        kHomePath, [](const ViewEnv &env, QWidget *parent) -> QWidget * {
+            auto *home = new HomeScreen(env, parent);
+            home->setSectionBuilder(Section::important, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                return new ImportantScreen(h.env(), p);
+            });
+            home->setSectionBuilder(Section::overdue, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                return new OverdueScreen(h.env(), p);
+            });
+            home->setSectionBuilder(Section::completed, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                return new CompletedScreen(h.env(), p);
+            });
+            home->setSectionBuilder(Section::trash, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                return new TrashScreen(h.env(), p);
+            });
+            home->setSectionBuilder(Section::search, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                return new SearchScreen(h.env(), p);
+            });
+            home->setSectionBuilder(Section::notes, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                return new NotesScreen(h.env(), p);
+            });
+            return home;
+        }});
     return std::make_unique<AppRouter>(authProvider, std::move(routes));
 }
 
