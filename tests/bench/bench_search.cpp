@@ -44,9 +44,9 @@ QByteArray allTasksJson()
     for (int i = 0; i < 5000; ++i) {
         const bool daily = i % 5 == 0; // 1,000 recurring daily
         const QDate due = daily ? kDay.addDays(-365 - i % 30) : kDay.addDays(i % 120 - 60);
-        QJsonObject task = taskJson(QString("t%1").arg(i), due.toString(Qt::ISODate),
-                                    {{"title", QString("Task number %1 of a long day").arg(i)},
-                                     {"task_number", i + 1}});
+        QJsonObject task = taskJson(
+            QString("t%1").arg(i), due.toString(Qt::ISODate),
+            {{"title", QString("Task number %1 of a long day").arg(i)}, {"task_number", i + 1}});
         if (daily) {
             task.insert("is_recurring", true);
             task.insert("recurrence_rule", "daily");
@@ -64,10 +64,9 @@ QByteArray notesJson()
 {
     QJsonArray notes;
     for (int i = 0; i < 2000; ++i) {
-        QJsonObject note = noteJson(QString("n%1").arg(i),
-                                    QString("Note %1 about groceries, plans and the number %2")
-                                        .arg(i)
-                                        .arg(i * 7));
+        QJsonObject note =
+            noteJson(QString("n%1").arg(i),
+                     QString("Note %1 about groceries, plans and the number %2").arg(i).arg(i * 7));
         note.insert("subject", QString("Subject %1").arg(i));
         notes.append(note);
     }
@@ -113,8 +112,8 @@ struct Open {
         env.reply("GET", "/api/tasks/important", "[]");
         if (tasks->allTasks().size() != 5000 || notes->notes().size() != 2000)
             qFatal("account not loaded");
-        AppContext context{*env.api,   *env.sync,      *auth,   *tasks,  *categories,
-                           *notes,     *settings,      *themeProvider, *locale, *notifications};
+        AppContext context{*env.api, *env.sync, *auth,          *tasks,  *categories,
+                           *notes,   *settings, *themeProvider, *locale, *notifications};
         ViewEnv viewEnv{context, theme, tray, nullptr, QStringLiteral("k"), nullptr};
         screen = new SearchScreen(viewEnv);
         window.setCentralWidget(screen);

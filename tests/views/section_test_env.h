@@ -4,6 +4,7 @@
 // a window in a language, size and theme, and helpers for the section's dialogs.
 #include "components/ui/adaptive_modal.h"
 #include "components/ui/app_button.h"
+#include "shell/routes.h"
 #include "theme/theme.h"
 #include "view_env.h"
 
@@ -42,8 +43,8 @@ struct SectionEnv {
 
     ViewEnv viewEnv()
     {
-        return ViewEnv{shell->context(), theme, shell->tray, &shell->links, QStringLiteral("k"),
-                       nullptr};
+        return ViewEnv{shell->context(),    theme,  shell->tray, &shell->links,
+                       QStringLiteral("k"), nullptr};
     }
 
     // Shows the section made by build in a window of the given size.

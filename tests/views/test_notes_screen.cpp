@@ -91,6 +91,7 @@ private Q_SLOTS:
                                 FakeResponse::withAction(FakeResponse::Action::Hold, "[]"));
         auto *screen = s->show<NotesScreen>(420, 600, true);
         QTRY_COMPARE(screen->page()->mode(), LazyListPage::Mode::spinner);
+        QTRY_COMPARE(s->shell->env.server.heldCount(), 1);
         s->shell->env.server.releaseHeld();
         QTRY_COMPARE(screen->page()->mode(), LazyListPage::Mode::empty);
         QCOMPARE(screen->page()->emptyText()->text(), QStringLiteral("Записей пока нет"));
@@ -203,8 +204,9 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->cardFor("n1"));
         QTest::mouseDClick(screen->cardFor("n1"), Qt::LeftButton);
         AddNoteSheet *sheet = nullptr;
-        QTRY_VERIFY((sheet = s->openModal() ? qobject_cast<AddNoteSheet *>(s->openModal()->content())
-                                            : nullptr));
+        QTRY_VERIFY((sheet = s->openModal()
+                                 ? qobject_cast<AddNoteSheet *>(s->openModal()->content())
+                                 : nullptr));
         QCOMPARE(sheet->subjectController()->text(), QStringLiteral("Shopping"));
         QCOMPARE(sheet->chosenColor().value_or(QString()), QStringLiteral("#E8F5E9"));
         sheet->chooseColor(std::nullopt);
@@ -256,10 +258,10 @@ private Q_SLOTS:
         QTRY_VERIFY(list ? static_cast<QWidget *>(screen->listRowFor("n1"))
                          : static_cast<QWidget *>(screen->cardFor("n1")));
         QTest::qWait(100);
-        s->screenshot(QStringLiteral("notes_%1_%2_%3_%4")
-                          .arg(list ? "list" : "cards", russian ? "ru" : "en",
-                               dark ? "dark" : "light")
-                          .arg(width));
+        s->screenshot(
+            QStringLiteral("notes_%1_%2_%3_%4")
+                .arg(list ? "list" : "cards", russian ? "ru" : "en", dark ? "dark" : "light")
+                .arg(width));
         QCOMPARE(screen->gridButton()->accessibleName(),
                  russian ? QStringLiteral("Карточки") : QStringLiteral("Cards"));
     }

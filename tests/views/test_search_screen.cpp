@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <ctime>
+
 using namespace karvo;
 using namespace karvo::test;
 
@@ -56,25 +58,29 @@ class TestSearchScreen : public QObject {
     // All tasks, the day's tasks and the important ones from the server; the notes too.
     SearchScreen *open(int width = 420, bool russian = false, bool dark = false)
     {
-        s->reply("GET", "/api/tasks",
-                 jsonArray({taskJson("a", "2025-03-20", {{"title", "Buy milk"}, {"task_number", 12}}),
-                            taskJson("b", "2025-03-14",
-                                     {{"title", "Call the bank"},
-                                      {"task_number", 120},
-                                      {"description", "About the BUY-back offer"}}),
-                            taskJson("c", QJsonValue(), {{"title", "buy a gift"}, {"task_number", 7}}),
-                            taskJson("t", "2025-03-13",
-                                     {{"title", "Buy old stuff"},
-                                      {"task_number", 3},
-                                      {"deleted_at", "2025-03-11T10:00:00.000Z"}})}));
-        s->reply("GET", "/api/tasks/important",
-                 jsonArray({taskJson("a", "2025-03-20",
-                                     {{"title", "Buy milk"}, {"task_number", 12}, {"is_important", true}}),
-                            taskJson("d", "2025-03-12",
-                                     {{"title", "Plan 112"}, {"task_number", 112}})}));
-        s->reply("GET", "/api/notes",
-                 jsonArray({withFields(noteJson("n1", "Buy flowers for mum"), {{"subject", "Family"}}),
-                            withFields(noteJson("n2", "Ideas for the garden"), {{"subject", "Buy list"}})}));
+        s->reply(
+            "GET", "/api/tasks",
+            jsonArray({taskJson("a", "2025-03-20", {{"title", "Buy milk"}, {"task_number", 12}}),
+                       taskJson("b", "2025-03-14",
+                                {{"title", "Call the bank"},
+                                 {"task_number", 120},
+                                 {"description", "About the BUY-back offer"}}),
+                       taskJson("c", QJsonValue(), {{"title", "buy a gift"}, {"task_number", 7}}),
+                       taskJson("t", "2025-03-13",
+                                {{"title", "Buy old stuff"},
+                                 {"task_number", 3},
+                                 {"deleted_at", "2025-03-11T10:00:00.000Z"}})}));
+        s->reply(
+            "GET", "/api/tasks/important",
+            jsonArray(
+                {taskJson("a", "2025-03-20",
+                          {{"title", "Buy milk"}, {"task_number", 12}, {"is_important", true}}),
+                 taskJson("d", "2025-03-12", {{"title", "Plan 112"}, {"task_number", 112}})}));
+        s->reply(
+            "GET", "/api/notes",
+            jsonArray(
+                {withFields(noteJson("n1", "Buy flowers for mum"), {{"subject", "Family"}}),
+                 withFields(noteJson("n2", "Ideas for the garden"), {{"subject", "Buy list"}})}));
         run(s->shell->tasks->loadAllTasks());
         run(s->shell->tasks->loadImportant());
         run(s->shell->notes->loadNotes());
@@ -92,6 +98,12 @@ class TestSearchScreen : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("TZ", "UTC");
+        tzset();
+    }
+
     void init()
     {
         s = std::make_unique<SectionEnv>();
@@ -119,7 +131,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("noteIds");
         // By due date; no due date last; the trashed task never.
         QTest::newRow("buy") << "buy" << QStringList{"b", "a", "c"} << QStringList{"n1"};
-        QTest::newRow("BUY, upper case") << "BUY" << QStringList{"b", "a", "c"} << QStringList{"n1"};
+        QTest::newRow("BUY, upper case")
+            << "BUY" << QStringList{"b", "a", "c"} << QStringList{"n1"};
         QTest::newRow("Buy, mixed") << "Buy" << QStringList{"b", "a", "c"} << QStringList{"n1"};
         QTest::newRow("number inside") << "12" << QStringList{"d", "b", "a"} << QStringList{};
         QTest::newRow("number start") << "#12" << QStringList{"b", "a"} << QStringList{};
@@ -185,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(card->label()->text(), QStringLiteral("Note"));
         QCOMPARE(card->textView()->text(), QStringLiteral("Buy flowers for mum"));
         QCOMPARE(card->textView()->maxLines(), 3);
-        QCOMPARE(card->dateLabel()->text(), QStringLiteral("1 Mar, 09:05"));
+        QCOMPARE(card->dateLabel()->text(), QStringLiteral("1 Mar, 09:00"));
         s->screenshot("search_results_en");
     }
 
@@ -202,7 +215,8 @@ private Q_SLOTS:
         QCOMPARE(screen->query(), QString());
         QCOMPARE(screen->searchField()->text(), QString());
         QCOMPARE(screen->page()->mode(), LazyListPage::Mode::empty);
-        QCOMPARE(screen->page()->emptyText()->text(), QStringLiteral("Enter task title or note text"));
+        QCOMPARE(screen->page()->emptyText()->text(),
+                 QStringLiteral("Enter task title or note text"));
         QTRY_VERIFY(!screen->clearButton()->isVisible());
         screen->searchField()->lineEdit()->setFocus();
         QTest::keyClicks(screen->searchField()->lineEdit(), "bank");
@@ -218,9 +232,9 @@ private Q_SLOTS:
         type(screen, "gift");
         QCOMPARE(ids(screen->results().tasks), QStringList{"c"});
         // A task created elsewhere that is important arrives through the live channel.
-        s->shell->tasks->_onWsEvent("task_created",
-                                    taskJson("e", "2025-03-01", {{"title", "Gift wrap"},
-                                                                 {"is_important", true}}));
+        s->shell->tasks->_onWsEvent(
+            "task_created",
+            taskJson("e", "2025-03-01", {{"title", "Gift wrap"}, {"is_important", true}}));
         QTRY_COMPARE(ids(screen->results().tasks), QStringList({"e", "c"}));
     }
 
@@ -248,8 +262,9 @@ private Q_SLOTS:
                  russian ? QStringLiteral("Поиск задач и записей...")
                          : QStringLiteral("Search tasks and notes..."));
         if (query == "zzz")
-            QCOMPARE(screen->page()->emptyText()->text(),
-                     russian ? QStringLiteral("Ничего не найдено") : QStringLiteral("Nothing found"));
+            QCOMPARE(screen->page()->emptyText()->text(), russian
+                                                              ? QStringLiteral("Ничего не найдено")
+                                                              : QStringLiteral("Nothing found"));
         s->screenshot(QStringLiteral("search_%1_%2_%3_%4")
                           .arg(query.isEmpty() ? "prompt" : query, russian ? "ru" : "en",
                                dark ? "dark" : "light")

@@ -60,14 +60,14 @@ private Q_SLOTS:
             << QDateTime(QDate(2025, 3, 7), QTime(23, 59)) << now << false << "Yesterday";
         QTest::newRow("same day") << QDateTime(QDate(2025, 3, 8), QTime(0, 0)) << now << false
                                   << "Today";
-        QTest::newRow("three days") << QDateTime(QDate(2025, 3, 5), QTime(12, 0)) << now << false
-                                    << "3 days ago";
+        QTest::newRow("three days")
+            << QDateTime(QDate(2025, 3, 5), QTime(12, 0)) << now << false << "3 days ago";
         QTest::newRow("three days, Russian")
             << QDateTime(QDate(2025, 3, 5), QTime(12, 0)) << now << true << "3 дн назад";
         QTest::newRow("six days") << QDateTime(QDate(2025, 3, 2), QTime(23, 0)) << now << false
                                   << "6 days ago";
-        QTest::newRow("seven days") << QDateTime(QDate(2025, 3, 1), QTime(9, 0)) << now << false
-                                    << "01.03.2025";
+        QTest::newRow("seven days")
+            << QDateTime(QDate(2025, 3, 1), QTime(9, 0)) << now << false << "01.03.2025";
         QTest::newRow("yesterday, Russian")
             << QDateTime(QDate(2025, 3, 7), QTime(1, 0)) << now << true << "Вчера";
         QTest::newRow("today, Russian")
@@ -163,8 +163,8 @@ private Q_SLOTS:
         // Unticking sends the status change through the task state.
         inputs.onToggle();
         QTRY_COMPARE(s->requestCount("PUT", "/api/tasks/c1"), 1);
-        QVERIFY(s->shell->env.requestsTo("PUT", "/api/tasks/c1").first().body.contains(
-            "in_progress"));
+        QVERIFY(
+            s->shell->env.requestsTo("PUT", "/api/tasks/c1").first().body.contains("in_progress"));
     }
 
     void completedPagingLoadsOnceNearTheEnd()
@@ -191,8 +191,9 @@ private Q_SLOTS:
         bar->setValue(bar->maximum());
         QTRY_COMPARE(screen->tasks().size(), 25);
         QCOMPARE(s->requestCount("GET", "/api/tasks/completed"), 2);
-        QVERIFY(s->shell->env.requestsTo("GET", "/api/tasks/completed").last().query.contains(
-            "offset=20"));
+        QVERIFY(s->shell->env.requestsTo("GET", "/api/tasks/completed")
+                    .last()
+                    .query.contains("offset=20"));
         QVERIFY(!screen->showsIndicatorRow());
         QCOMPARE(screen->page()->list()->rows().size(), 25);
         // At the end again: no more pages are asked for.
@@ -209,6 +210,7 @@ private Q_SLOTS:
                                 FakeResponse::withAction(FakeResponse::Action::Hold, "[]"));
         auto *screen = s->show<CompletedScreen>();
         QTRY_COMPARE(screen->page()->mode(), LazyListPage::Mode::spinner);
+        QTRY_COMPARE(s->shell->env.server.heldCount(), 1);
         s->shell->env.server.releaseHeld();
         QTRY_COMPARE(screen->page()->mode(), LazyListPage::Mode::empty);
         QCOMPARE(screen->page()->emptyText()->text(), QStringLiteral("No completed tasks"));
@@ -227,8 +229,8 @@ private Q_SLOTS:
                  qPrintable(QString::number(screen->page()->list()->createdWidgets())));
         // Scrolled to the end, the last task has its card.
         QScrollBar *bar = screen->page()->scrollArea()->verticalScrollBar();
-        bar->setValue(bar->maximum());
-        QTRY_VERIFY(screen->cardFor("o1999"));
+        // Heights measured on the way change the extent: the user scrolls on to the end.
+        QTRY_VERIFY((bar->setValue(bar->maximum()), screen->cardFor("o1999")));
         QVERIFY(screen->page()->list()->createdWidgets() < 60);
     }
 

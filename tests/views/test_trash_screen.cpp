@@ -7,6 +7,8 @@
 
 #include <QLabel>
 
+#include <ctime>
+
 using namespace karvo;
 using namespace karvo::test;
 
@@ -15,7 +17,8 @@ namespace {
 // The fake clock reads 2025-03-12 09:00 local time (UTC in these tests).
 QJsonObject trashed(const QString &id, const QString &deletedAt)
 {
-    return taskJson(id, "2025-03-10", {{"deleted_at", deletedAt}, {"title", QString("Old plan " + id)}});
+    return taskJson(id, "2025-03-10",
+                    {{"deleted_at", deletedAt}, {"title", QString("Old plan " + id)}});
 }
 
 } // namespace
@@ -74,8 +77,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("russian");
         QTest::addColumn<QString>("deleted");
         QTest::addColumn<QString>("restore");
-        QTest::newRow("en") << false << "Deleted 3 h ago" << "Restore";
-        QTest::newRow("ru") << true << "Удалена 3 ч назад" << "Вернуть";
+        QTest::newRow("en") << false << "Deleted 3 h ago"
+                            << "Restore";
+        QTest::newRow("ru") << true << "Удалена 3 ч назад"
+                            << "Вернуть";
     }
     void rowsShowTitleNumberAndDeletion()
     {
@@ -106,7 +111,8 @@ private Q_SLOTS:
 
     void restoringTheLastTaskShowsTheEmptyText()
     {
-        s->reply("GET", "/api/tasks/trashed", jsonArray({trashed("a", "2025-03-12T08:00:00.000Z")}));
+        s->reply("GET", "/api/tasks/trashed",
+                 jsonArray({trashed("a", "2025-03-12T08:00:00.000Z")}));
         s->reply("POST", "/api/tasks/a/restore", json(taskJson("a", "2025-03-10")));
         auto *screen = s->show<TrashScreen>();
         QTRY_VERIFY(screen->rowFor("a"));
@@ -170,7 +176,8 @@ private Q_SLOTS:
 
     void escapeDismissesTheDialog()
     {
-        s->reply("GET", "/api/tasks/trashed", jsonArray({trashed("a", "2025-03-12T08:00:00.000Z")}));
+        s->reply("GET", "/api/tasks/trashed",
+                 jsonArray({trashed("a", "2025-03-12T08:00:00.000Z")}));
         auto *screen = s->show<TrashScreen>();
         QTRY_VERIFY(screen->rowFor("a"));
         QVERIFY(clickVisible(screen->rowFor("a")->deleteButton()));

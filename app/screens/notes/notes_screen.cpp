@@ -35,6 +35,10 @@ public:
         row->setSpacing(NotesScreen::kGap);
         left = new NoteCard(theme, this);
         right = new NoteCard(theme, this);
+        // An odd last note keeps its half of the row.
+        QSizePolicy keep = right->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        right->setSizePolicy(keep);
         row->addWidget(left, 1);
         row->addWidget(right, 1);
     }
@@ -204,10 +208,7 @@ void NotesScreen::_bindRow(QWidget *widget, int row)
     if (auto *grid = dynamic_cast<NoteGridRow *>(widget)) {
         bindCard(grid->left, row * 2, true);
         bindCard(grid->right, row * 2 + 1, true);
-        // An odd last note keeps its half of the row.
         grid->right->setVisible(row * 2 + 1 < _notes.size());
-        if (!grid->right->isVisible())
-            grid->layout()->invalidate();
     } else if (auto *card = qobject_cast<NoteCard *>(widget)) {
         bindCard(card, row, false);
     } else if (auto *listRow = qobject_cast<NoteListRow *>(widget)) {
