@@ -161,10 +161,10 @@ void BM_SearchKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 
-// The broadest case: one letter that every task and note holds, and back.
+// The broadest case: "t" matches nearly every task and note, "ta" every task.
 void BM_SearchKeystrokeMatchingAll(benchmark::State &state)
 {
-    runKeystrokes(state, QStringLiteral("o"));
+    runKeystrokes(state, QStringLiteral("ta"));
 }
 BENCHMARK(BM_SearchKeystrokeMatchingAll)->Unit(benchmark::kMillisecond);
 
