@@ -14,6 +14,12 @@
 #include "screens/profile/profile_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/stats/stats_screen.h"
+#include "screens/lists/completed_screen.h"
+#include "screens/lists/important_screen.h"
+#include "screens/lists/overdue_screen.h"
+#include "screens/notes/notes_screen.h"
+#include "screens/search/search_screen.h"
+#include "screens/trash/trash_screen.h"
 
 #include <QWidget>
 
@@ -98,6 +104,24 @@ std::unique_ptr<AppRouter> buildRouter(AuthProvider &authProvider)
                 Section::suggestions, [](HomeScreen &h, QWidget *p) -> QWidget * {
                     return new SuggestionsScreen(h.env().context.api, h.env().theme, p);
                 });
+            home->setSectionBuilder(Section::important, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                return new ImportantScreen(h.env(), p);
+            });
+            home->setSectionBuilder(Section::overdue, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                return new OverdueScreen(h.env(), p);
+            });
+            home->setSectionBuilder(Section::completed, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                return new CompletedScreen(h.env(), p);
+            });
+            home->setSectionBuilder(Section::trash, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                return new TrashScreen(h.env(), p);
+            });
+            home->setSectionBuilder(Section::search, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                return new SearchScreen(h.env(), p);
+            });
+            home->setSectionBuilder(Section::notes, [](HomeScreen &h, QWidget *p) -> QWidget * {
+                return new NotesScreen(h.env(), p);
+            });
             return home;
         }});
     return std::make_unique<AppRouter>(authProvider, std::move(routes));

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMargins>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QScrollArea;
+
+namespace karvo {
+
+// One row of a lazy list: a key that names what it shows (a task or note id) and the kind of
+// widget that draws it.
+struct LazyRow {
+    QString key;
+    int kind = 0;
+};
+
+// A vertical list that may hold thousands of rows but has widgets only for the rows in and
+// near the enclosing scroll area's view. Widgets are made by `create` for a kind, bound to a
+// row by `bind`, and reused as the view moves. Row heights are measured when a row is shown
+// (heightForWidth, else the size hint) and estimated from the first widget of each kind until
+// then. A widget asked to lay itself out again (a card that unfolds) makes its row follow.
+class LazyList : public QWidget {
+    Q_OBJECT
+public:
+    using Create = std::function<QWidget *(int kind, QWidget *parent)>;
+    using Bind = std::function<void(QWidget *widget, int row)>;
+
+    LazyList(Create create, Bind bind, QWidget *parent = nullptr);
+    ~LazyList() override;
+
+    void setRows(QList<LazyRow> rows);
+    const QList<LazyRow> &rows() const { return _rows; }
+    void setSpacing(int spacing);
+    void setMargins(QMargins margins);
+    // Forgets measured heights (a look or text-size change) and lays out again.
+    void remeasure();
+    // Binds the rows in view again (their data changed but their keys did not).
+    void rebind();
+
+    // The widget of a row when it has one now.
+    QWidget *widgetFor(int row) const;
+    // Widgets bound to rows now, by row.
+    QList<QWidget *> liveWidgets() const;
+    // How many widgets were ever created.
+    int createdWidgets() const { return _created; }
+    QRect rowRect(int row) const;
+
+    // Lays the rows in view out now (normally done on the next turn of the event loop).
+    void layoutNow() { _layoutRows(); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void _attachToScrollArea();
+    void _scheduleLayout();
+    void _layoutRows();
+    void _updateHeight();
+    int _rowWidth() const;
+    int _heightOf(int row) const;
+    int _measure(QWidget *widget) const;
+    QRect _wantedRect() const;
+    QWidget *_take(int row);
+
+    Create _create;
+    Bind _bind;
+    QList<LazyRow> _rows;
+    int _spacing = 8;
+    QMargins _margins;
+    QHash<QString, int> _heights; // by key
+    QHash<int, int> _estimates;   // by kind
+    QList<int> _tops;
+    QHash<int, QWidget *> _live;   // by row
+    QHash<QWidget *, int> _kindOf; // every widget made
+    QHash<int, QList<QWidget *>> _spare;
+    int _created = 0;
+    bool _layoutQueued = false;
+    bool _inLayout = false;
+    QPointer<QScrollArea> _scrollArea;
+};
+
+} // namespace karvo

@@ -1,0 +1,138 @@
+#include "screens/trash/trash_row.h"
+
+#include "components/ui/app_button.h"
+#include "components/ui/icon.h"
+#include "screens/trash/trash_texts.h"
+#include "theme/theme.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace karvo {
+
+TrashRowStyle TrashRowStyle::fromTheme(const Theme &theme)
+{
+    const ThemeColors &c = theme.colors();
+    TrashRowStyle s;
+    s.background = c.isDark ? QColor(0x1A, 0x1A, 0x28) : QColor(0xF7, 0xF9, 0xFA);
+    s.circle = c.neutralFill;
+    s.icon = c.textSecondary;
+    s.title = c.text;
+    s.subtitle = c.textSecondary;
+    s.danger = c.danger;
+    return s;
+}
+
+namespace {
+
+// The round backdrop of the bin icon.
+class Circle : public QWidget {
+public:
+    Circle(const TrashRowStyle &style, QWidget *parent) : QWidget(parent), _style(style)
+    {
+        setFixedSize(style.circleSize, style.circleSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(_style.circle);
+        p.drawEllipse(rect());
+    }
+
+private:
+    const TrashRowStyle &_style;
+};
+
+} // namespace
+
+TrashRow::TrashRow(const Theme &theme, QWidget *parent)
+    : QWidget(parent), _theme(theme), _style(TrashRowStyle::fromTheme(theme))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(_style.padding, _style.padding, _style.padding / 2, _style.padding);
+    row->setSpacing(_style.gap);
+    _circle = new Circle(_style, this);
+    auto *circleLayout = new QHBoxLayout(_circle);
+    circleLayout->setContentsMargins(0, 0, 0, 0);
+    _icon = new Icon(QStringLiteral("delete_outline"), _style.iconSize, theme, _circle);
+    circleLayout->addWidget(_icon, 0, Qt::AlignCenter);
+    row->addWidget(_circle, 0, Qt::AlignVCenter);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(_style.lineGap);
+    _title = new QLabel(this);
+    _title->setTextFormat(Qt::PlainText);
+    _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(_title);
+    _deleted = new QLabel(this);
+    _deleted->setTextFormat(Qt::PlainText);
+    _deleted->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(_deleted);
+    row->addLayout(texts, 1);
+
+    _restore = new AppButton(AppButton::Kind::text, QString(), theme, this);
+    connect(_restore, &QAbstractButton::clicked, this,
+            [this] { Q_EMIT restoreRequested(_task.id); });
+    row->addWidget(_restore, 0, Qt::AlignVCenter);
+    _delete = new IconButton(QStringLiteral("close"), QString(), theme, this);
+    _delete->setStyleFunction([](const Theme &t) {
+        IconButtonStyle s = IconButtonStyle::fromTheme(t);
+        s.color = t.colors().danger;
+        return s;
+    });
+    connect(_delete, &QAbstractButton::clicked, this, [this] { Q_EMIT deleteRequested(_task.id); });
+    row->addWidget(_delete, 0, Qt::AlignVCenter);
+
+    auto *dim = new QGraphicsOpacityEffect(this);
+    dim->setOpacity(_style.opacity);
+    setGraphicsEffect(dim);
+    _applyTheme();
+    connect(&theme, &Theme::changed, this, &TrashRow::_applyTheme);
+}
+
+void TrashRow::setTask(const Task &task, const QString &deletedText, UiLanguage language)
+{
+    _task = task;
+    const TrashTexts &texts = TrashTexts::of(language);
+    _title->setText(task.title + QStringLiteral(" #") + QString::number(task.taskNumber));
+    _deleted->setText(deletedText);
+    _deleted->setVisible(!deletedText.isEmpty());
+    _restore->setText(texts.restore);
+    _delete->setToolTipText(texts.deletePermanently);
+    setAccessibleName(_title->text());
+}
+
+void TrashRow::_applyTheme()
+{
+    _style = TrashRowStyle::fromTheme(_theme);
+    _icon->setColor(_style.icon);
+    QFont title = _theme.font(_style.titleSize, 500);
+    title.setStrikeOut(true);
+    _title->setFont(title);
+    QPalette tp = _title->palette();
+    tp.setColor(QPalette::WindowText, _style.title);
+    _title->setPalette(tp);
+    _deleted->setFont(_theme.font(_style.subtitleSize));
+    QPalette dp = _deleted->palette();
+    dp.setColor(QPalette::WindowText, _style.subtitle);
+    _deleted->setPalette(dp);
+    update();
+}
+
+void TrashRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(_style.background);
+    p.drawRoundedRect(rect(), _style.radius, _style.radius);
+}
+
+} // namespace karvo

@@ -1,0 +1,271 @@
+#include "section_test_env.h"
+
+#include "components/lazy_list_page.h"
+#include "components/sheets/add_note_sheet.h"
+#include "components/ui/clamped_text.h"
+#include "components/ui/icon.h"
+#include "screens/notes/note_card.h"
+#include "screens/notes/note_list_row.h"
+#include "screens/notes/notes_screen.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using namespace karvo;
+using namespace karvo::test;
+
+namespace {
+
+const QString kHundred = QString(100, QLatin1Char('x'));
+
+QJsonObject coloured(const QString &id, const QString &text, const QString &subject,
+                     const QJsonValue &color)
+{
+    return withFields(noteJson(id, text), {{"subject", subject}, {"color", color}});
+}
+
+QList<QJsonObject> sampleNotes()
+{
+    return {coloured("n1", "Milk, bread, eggs and a big bag of apples for the pie", "Shopping",
+                     "#E8F5E9"),
+            coloured("n2", kHundred, "", QJsonValue()),
+            coloured("n3", "Call Anna about the trip to the lake next weekend", "", "#123456"),
+            coloured("n4", "Ideas: a reading lamp, a new kettle, seeds for the garden", "Gifts",
+                     "#F3E5F5"),
+            coloured("n5", "Pay the rent before the fifth", "Bills", "#FFF3E0")};
+}
+
+} // namespace
+
+class TestNotesScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SectionEnv> s;
+
+    NotesScreen *open(int width = 420, bool russian = false, bool dark = false)
+    {
+        s->reply("GET", "/api/notes", jsonArray(sampleNotes()));
+        auto *screen = s->show<NotesScreen>(width, 700, russian, dark);
+        if (screen)
+            QTest::qWaitFor([screen] { return screen->notes().size() == 5; }, 5000);
+        return screen;
+    }
+
+    QStringList order(NotesScreen *screen)
+    {
+        QStringList ids;
+        for (const Note &n : screen->notes())
+            ids << n.id;
+        return ids;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        s = std::make_unique<SectionEnv>();
+        QVERIFY(s->start());
+    }
+
+    void cleanup() { s.reset(); }
+
+    void cutTexts()
+    {
+        Note plain;
+        plain.text = kHundred;
+        QCOMPARE(NoteListRow::_label(plain), kHundred.left(60) + "...");
+        QCOMPARE(NotesScreen::_dialogContent(plain), kHundred.left(80) + "...");
+        plain.text = QString(60, QLatin1Char('y'));
+        QCOMPARE(NoteListRow::_label(plain), plain.text);
+        plain.text = QString(80, QLatin1Char('y'));
+        QCOMPARE(NotesScreen::_dialogContent(plain), plain.text);
+        plain.subject = "Subject";
+        QCOMPARE(NoteListRow::_label(plain), QStringLiteral("Subject"));
+        QCOMPARE(NotesScreen::_dialogContent(plain), QStringLiteral("Subject"));
+    }
+
+    void emptyAndLoading()
+    {
+        s->shell->env.server.on("GET", "/api/notes",
+                                FakeResponse::withAction(FakeResponse::Action::Hold, "[]"));
+        auto *screen = s->show<NotesScreen>(420, 600, true);
+        QTRY_COMPARE(screen->page()->mode(), LazyListPage::Mode::spinner);
+        QTRY_COMPARE(s->shell->env.server.heldCount(), 1);
+        s->shell->env.server.releaseHeld();
+        QTRY_COMPARE(screen->page()->mode(), LazyListPage::Mode::empty);
+        QCOMPARE(screen->page()->emptyText()->text(), QStringLiteral("Записей пока нет"));
+        QCOMPARE(screen->page()->emptyIcon()->name(), QStringLiteral("edit_note"));
+        QVERIFY(!screen->gridButton()->isVisible());
+        s->screenshot("notes_empty_ru");
+    }
+
+    void cardsOnCompactGridOtherwise()
+    {
+        auto *screen = open(420);
+        QCOMPARE(screen->layoutMode(), NotesScreen::Layout::cards);
+        QTRY_VERIFY(screen->cardFor("n1"));
+        QVERIFY(!screen->cardFor("n1")->isExpanded());
+        QCOMPARE(screen->cardFor("n1")->textView()->maxLines(), 3);
+        QTRY_VERIFY(screen->cardFor("n2"));
+        QCOMPARE(screen->cardFor("n2")->textView()->maxLines(), 4);
+        s->screenshot("notes_cards_en_light_420");
+
+        s->window->resize(1000, 700);
+        QTRY_COMPARE(screen->layoutMode(), NotesScreen::Layout::grid);
+        QTRY_VERIFY(screen->cardFor("n5"));
+        NoteCard *card = screen->cardFor("n1");
+        QVERIFY(card->isExpanded());
+        QTRY_VERIFY(card->width() > 0);
+        // 2.2 times as wide as high, two to a row, 10 apart.
+        QVERIFY(qAbs(card->width() / double(card->height()) - 2.2) < 0.05);
+        QCOMPARE(screen->cardFor("n2")->geometry().left() - card->geometry().right() - 1, 10);
+        QCOMPARE(screen->cardFor("n2")->mapTo(s->window.get(), QPoint()).y(),
+                 card->mapTo(s->window.get(), QPoint()).y());
+        // The odd last note keeps its half.
+        QVERIFY(qAbs(screen->cardFor("n5")->width() - card->width()) <= 1);
+        QCOMPARE(order(screen), QStringList({"n1", "n2", "n3", "n4", "n5"}));
+        s->screenshot("notes_grid_en_light_1000");
+    }
+
+    void colours()
+    {
+        auto *screen = open(420);
+        QTRY_VERIFY(screen->cardFor("n3"));
+        QCOMPARE(screen->cardFor("n1")->background(), QColor("#E8F5E9"));
+        // Not one of the five: no colour.
+        QCOMPARE(screen->cardFor("n3")->background(), QColor("#F7F9FA"));
+        QCOMPARE(screen->cardFor("n2")->background(), QColor("#F7F9FA"));
+        // Dark text on a palette colour.
+        QCOMPARE(screen->cardFor("n1")->subjectLabel()->palette().color(QPalette::WindowText),
+                 QColor("#1C2A2E"));
+        s->theme.setDark(true);
+        QTRY_COMPARE(screen->cardFor("n3")->background(), QColor("#1A1A28"));
+        QCOMPARE(screen->cardFor("n1")->subjectLabel()->palette().color(QPalette::WindowText),
+                 QColor("#1C2A2E"));
+    }
+
+    void listModeAndBack()
+    {
+        auto *screen = open(420);
+        QVERIFY(!screen->isListMode());
+        QCOMPARE(screen->gridButton()->style().color, s->theme.colors().accent);
+        QCOMPARE(screen->listButton()->style().color, s->theme.colors().textSecondary);
+        QVERIFY(clickVisible(screen->listButton()));
+        QVERIFY(screen->isListMode());
+        QCOMPARE(screen->listButton()->style().color, s->theme.colors().accent);
+        QTRY_VERIFY(screen->listRowFor("n5"));
+        QCOMPARE(screen->listRowFor("n1")->text(), QStringLiteral("Shopping"));
+        QCOMPARE(screen->listRowFor("n2")->text(), kHundred.left(60) + "...");
+        QVERIFY(screen->listRowFor("n1")->hasStripe());
+        QVERIFY(!screen->listRowFor("n2")->hasStripe());
+        QVERIFY(!screen->listRowFor("n3")->hasStripe());
+        QCOMPARE(order(screen), QStringList({"n1", "n2", "n3", "n4", "n5"}));
+        s->screenshot("notes_list_en_light_420");
+        QVERIFY(clickVisible(screen->gridButton()));
+        QVERIFY(!screen->isListMode());
+        QTRY_VERIFY(screen->cardFor("n1"));
+        QCOMPARE(order(screen), QStringList({"n1", "n2", "n3", "n4", "n5"}));
+    }
+
+    void deleteAsksWithTheCutText_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("delete") << true;
+    }
+    void deleteAsksWithTheCutText()
+    {
+        QFETCH(bool, confirm);
+        s->reply("DELETE", "/api/notes/n2", "{}");
+        auto *screen = open(420);
+        QTRY_VERIFY(screen->cardFor("n2"));
+        QVERIFY(clickVisible(screen->cardFor("n2")->deleteButton()));
+        QTRY_VERIFY(s->dialogButton("Delete"));
+        QVERIFY(s->dialogTexts().contains("Delete note?"));
+        QVERIFY(s->dialogTexts().contains(kHundred.left(80) + "..."));
+        s->screenshot(confirm ? "notes_delete_dialog" : "notes_delete_dialog_cancel");
+        QVERIFY(clickVisible(s->dialogButton(confirm ? "Delete" : "Cancel")));
+        if (confirm) {
+            QTRY_COMPARE(s->requestCount("DELETE", "/api/notes/n2"), 1);
+            QTRY_COMPARE(screen->notes().size(), 4);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(s->requestCount("DELETE", "/api/notes/n2"), 0);
+            QCOMPARE(screen->notes().size(), 5);
+        }
+    }
+
+    void editingAndClearingTheColourSendsNoColour()
+    {
+        s->reply("PUT", "/api/notes/n1",
+                 json(withFields(noteJson("n1", "Milk"), {{"subject", "Shopping"}})));
+        auto *screen = open(420);
+        QTRY_VERIFY(screen->cardFor("n1"));
+        QTest::mouseDClick(screen->cardFor("n1"), Qt::LeftButton);
+        AddNoteSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = s->openModal()
+                                 ? qobject_cast<AddNoteSheet *>(s->openModal()->content())
+                                 : nullptr));
+        QCOMPARE(sheet->subjectController()->text(), QStringLiteral("Shopping"));
+        QCOMPARE(sheet->chosenColor().value_or(QString()), QStringLiteral("#E8F5E9"));
+        sheet->chooseColor(std::nullopt);
+        sheet->textController()->setPlainText("Milk");
+        sheet->_submit();
+        QTRY_COMPARE(s->requestCount("PUT", "/api/notes/n1"), 1);
+        const QJsonObject body =
+            QJsonDocument::fromJson(s->shell->env.requestsTo("PUT", "/api/notes/n1").first().body)
+                .object();
+        QCOMPARE(body.value("text").toString(), QStringLiteral("Milk"));
+        QCOMPARE(body.value("subject").toString(), QStringLiteral("Shopping"));
+        QVERIFY2(!body.contains("color") || body.value("color").isNull(),
+                 QJsonDocument(body).toJson().constData());
+    }
+
+    void listRowOpensTheSheetByKeyboard()
+    {
+        auto *screen = open(420);
+        QVERIFY(clickVisible(screen->listButton()));
+        QTRY_VERIFY(screen->listRowFor("n4"));
+        NoteListRow *row = screen->listRowFor("n4");
+        QCOMPARE(row->accessibleName(), QStringLiteral("Gifts"));
+        row->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row, Qt::Key_Space);
+        QTRY_VERIFY(s->openModal());
+        auto *sheet = qobject_cast<AddNoteSheet *>(s->openModal()->content());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->subjectController()->text(), QStringLiteral("Gifts"));
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("list");
+        QTest::newRow("ru dark narrow cards") << true << true << 420 << false;
+        QTest::newRow("ru dark wide grid") << true << true << 1000 << false;
+        QTest::newRow("en dark list") << false << true << 700 << true;
+    }
+    void screenshots()
+    {
+        QFETCH(bool, russian);
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        QFETCH(bool, list);
+        auto *screen = open(width, russian, dark);
+        screen->setListMode(list);
+        QTRY_VERIFY(list ? static_cast<QWidget *>(screen->listRowFor("n1"))
+                         : static_cast<QWidget *>(screen->cardFor("n1")));
+        QTest::qWait(100);
+        s->screenshot(
+            QStringLiteral("notes_%1_%2_%3_%4")
+                .arg(list ? "list" : "cards", russian ? "ru" : "en", dark ? "dark" : "light")
+                .arg(width));
+        QCOMPARE(screen->gridButton()->accessibleName(),
+                 russian ? QStringLiteral("Карточки") : QStringLiteral("Cards"));
+    }
+};
+
+QTEST_MAIN(TestNotesScreen)
+#include "test_notes_screen.moc"
