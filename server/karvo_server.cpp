@@ -81,6 +81,7 @@ protected:
         r.query = QUrlQuery(request.url());
         r.body = request.body();
         r.authorization = request.value("authorization");
+        r.peer = socket->peerAddress();
         ApiResponse res = m_api.handle(r);
         const bool gzipOk = request.value("accept-encoding").contains("gzip");
         if (gzipOk && res.gzipBody.isEmpty() && res.body.size() > 64 * 1024)
@@ -106,8 +107,17 @@ private:
     void _reply(const QHttpServerRequest &request, QTcpSocket *socket, const ApiResponse &res)
     {
         auto responder = makeResponder(request, socket);
-        responder.write(res.body, {{"Content-Type", "application/json"}},
-                        QHttpServerResponder::StatusCode(res.status));
+        if (res.headers.isEmpty()) {
+            responder.write(res.body, {{"Content-Type", "application/json"}},
+                            QHttpServerResponder::StatusCode(res.status));
+            return;
+        }
+        responder.writeStatusLine(QHttpServerResponder::StatusCode(res.status));
+        responder.writeHeader("Content-Type", "application/json");
+        responder.writeHeader("Content-Length", QByteArray::number(res.body.size()));
+        for (const auto &[name, value] : res.headers)
+            responder.writeHeader(name, value);
+        responder.writeBody(res.body);
     }
 
     void _log(const QByteArray &method, const QString &path, int status, const QElapsedTimer &t)

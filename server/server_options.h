@@ -20,6 +20,13 @@ struct ServerOptions {
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     // Log one line per request to the console.
     bool logRequests = true;
+    // Memory the cache of full task lists may hold.
+    qsizetype listCacheBytes = 64 * 1024 * 1024;
+    // Per client address, in a sliding window: sign-in attempts (login, anonymous) per
+    // minute, new accounts per hour, password resets per 15 minutes.
+    int signInsPerAddress = 60;
+    int accountsPerAddress = 20;
+    int resetsPerAddress = 10;
 };
 
 } // namespace karvo::server

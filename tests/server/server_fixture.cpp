@@ -9,13 +9,15 @@
 
 namespace karvo::server::test {
 
-ServerFixture::ServerFixture()
+ServerFixture::ServerFixture(const std::function<void(ServerOptions &)> &configure)
 {
     ServerOptions options;
     options.dataDir = m_dir.path() + QStringLiteral("/data");
     options.port = 0;
     options.logRequests = false;
     options.now = [this] { return QDateTime::currentDateTimeUtc().addSecs(m_offset); };
+    if (configure)
+        configure(options);
     m_server = std::make_unique<KarvoServer>(options);
     m_server->start();
     m_tls = QSslConfiguration::defaultConfiguration();
@@ -44,6 +46,7 @@ Reply ServerFixture::call(const QByteArray &method, const QString &path, const Q
     Reply r;
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.raw = reply->readAll();
+    r.headers = reply->rawHeaderPairs();
     r.json = QJsonDocument::fromJson(r.raw);
     if (reply->error() != QNetworkReply::NoError && r.status == 0)
         qWarning() << "request failed:" << reply->errorString();

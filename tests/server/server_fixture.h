@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QWebSocket>
 
+#include <functional>
 #include <memory>
 
 namespace karvo::server::test {
@@ -18,7 +19,16 @@ struct Reply {
     int status = 0;
     QByteArray raw;
     QJsonDocument json;
+    QList<std::pair<QByteArray, QByteArray>> headers;
 
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const auto &[key, value] : headers) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
+        }
+        return {};
+    }
     QJsonObject object() const { return json.object(); }
     QJsonArray array() const { return json.array(); }
     QString error() const { return json.object().value(QLatin1String("error")).toString(); }
@@ -33,7 +43,8 @@ struct Account {
 // temporary data dir; requests are made over real HTTPS that trusts only that certificate.
 class ServerFixture {
 public:
-    ServerFixture();
+    // configure may change the options before the server starts.
+    explicit ServerFixture(const std::function<void(ServerOptions &)> &configure = {});
     ~ServerFixture();
 
     KarvoServer &server() { return *m_server; }
