@@ -1,6 +1,6 @@
 #include "api.h"
 
-#include "category_palette.h"
+#include "common/category_palette.h"
 
 #include "json_writer.h"
 #include "mailer.h"

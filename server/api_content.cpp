@@ -1,7 +1,7 @@
 // Categories, notes and reminder settings.
 #include "api.h"
 
-#include "category_palette.h"
+#include "common/category_palette.h"
 
 #include "json_writer.h"
 #include "passwords.h"

@@ -1,6 +1,6 @@
 #include "utils/category_utils.h"
 
-#include "category_palette.h"
+#include "common/category_palette.h"
 
 namespace karvo {
 namespace {
