@@ -1,5 +1,7 @@
 #include "api.h"
 
+#include "common/category_palette.h"
+
 #include "json_writer.h"
 #include "mailer.h"
 #include "passwords.h"
@@ -79,8 +81,35 @@ QByteArray gzipCompress(const QByteArray &data)
 }
 
 Api::Api(Database &db, Mailer &mailer, WsHub &hub, const ServerOptions &options)
-    : m_db(db), m_mailer(mailer), m_hub(hub), m_options(options)
+    : m_db(db), m_mailer(mailer), m_hub(hub), m_options(options),
+      m_signInsByAddress(options.signInsPerAddress, 60),
+      m_accountsByAddress(options.accountsPerAddress, 60 * 60),
+      m_resetsByAddress(options.resetsPerAddress, 15 * 60)
 {
+}
+
+QString Api::_addressKey(const QHostAddress &address)
+{
+    bool v4 = false;
+    const quint32 ip4 = address.toIPv4Address(&v4);
+    if (v4)
+        return QHostAddress(ip4).toString();
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        // One IPv6 site usually holds a whole /64: count it as one address.
+        Q_IPV6ADDR ip6 = address.toIPv6Address();
+        for (int i = 8; i < 16; ++i)
+            ip6[i] = 0;
+        return QHostAddress(ip6).toString() + QStringLiteral("/64");
+    }
+    return address.toString();
+}
+
+void Api::_spend(LoginThrottle &budget, const ApiRequest &r)
+{
+    const QString key = _addressKey(r.peer);
+    if (budget.blocked(key, now()))
+        throw HttpError{429, QStringLiteral("Too many attempts, try again later")};
+    budget.recordFailure(key, now());
 }
 
 QString Api::isoText(const QDateTime &t)
@@ -93,55 +122,164 @@ QString Api::nowText() const
     return isoText(now());
 }
 
+const QList<Api::Route> &Api::_routes()
+{
+    static const QList<Route> routes = [] {
+        struct Entry {
+            const char *method, *path;
+            Access access;
+            Handler handler;
+        };
+        const Access O = Access::Open, U = Access::User, A = Access::Admin;
+        // clang-format off
+        const Entry entries[] = {
+            {"POST",   "auth/login",                 O, &Api::_login},
+            {"POST",   "auth/register",              O, &Api::_register},
+            {"POST",   "auth/anonymous",             O, &Api::_anonymous},
+            {"POST",   "auth/forgot-password",       O, &Api::_forgotPassword},
+            {"GET",    "auth/me",                    U, &Api::_getMe},
+            {"PATCH",  "auth/me/timezone",           U, &Api::_updateTimezone},
+            {"POST",   "auth/set-credentials",       U, &Api::_setCredentials},
+            {"POST",   "profile/set-email",          U, &Api::_setEmail},
+            {"POST",   "profile/verify-email",       U, &Api::_verifyEmail},
+            {"POST",   "profile/send-password",      U, &Api::_sendPassword},
+            {"POST",   "profile/change-password",    U, &Api::_changePassword},
+            {"POST",   "profile/delete-account",     U, &Api::_deleteAccount},
+            {"POST",   "profile/restore-account",    U, &Api::_restoreAccount},
+            {"POST",   "profile/telegram-link",      U, &Api::_createTelegramLink},
+            {"DELETE", "profile/telegram",           U, &Api::_unlinkTelegram},
+            {"GET",    "tasks",                      U, &Api::_getTasks},
+            {"POST",   "tasks",                      U, &Api::_createTask},
+            {"GET",    "tasks/important",            U, &Api::_getTasksImportant},
+            {"GET",    "tasks/trashed",              U, &Api::_getTasksTrashed},
+            {"GET",    "tasks/completed",            U, &Api::_getTasksCompleted},
+            {"DELETE", "tasks/trash/empty",          U, &Api::_emptyTrash},
+            {"PUT",    "tasks/{id}",                 U, &Api::_updateTask},
+            {"DELETE", "tasks/{id}",                 U, &Api::_trashTask},
+            {"POST",   "tasks/{id}/restore",         U, &Api::_restoreTask},
+            {"DELETE", "tasks/{id}/permanent",       U, &Api::_purgeTask},
+            {"GET",    "categories",                 U, &Api::_getCategories},
+            {"POST",   "categories",                 U, &Api::_createCategory},
+            {"PUT",    "categories/{id}",            U, &Api::_updateCategory},
+            {"DELETE", "categories/{id}",            U, &Api::_deleteCategory},
+            {"GET",    "notes",                      U, &Api::_getNotes},
+            {"POST",   "notes",                      U, &Api::_createNote},
+            {"PUT",    "notes/{id}",                 U, &Api::_updateNote},
+            {"DELETE", "notes/{id}",                 U, &Api::_deleteNote},
+            {"GET",    "notification-settings",      U, &Api::_getSettings},
+            {"PUT",    "notification-settings",      U, &Api::_updateSettings},
+            {"POST",   "suggestions",                U, &Api::_createSuggestion},
+            {"GET",    "suggestions",                A, &Api::_getSuggestions},
+            {"GET",    "suggestions/count",          A, &Api::_getSuggestionsCount},
+            {"PUT",    "suggestions/mark-read",      A, &Api::_markSuggestionsRead},
+            {"GET",    "suggestions/unread",         U, &Api::_hasUnreadReplies},
+            {"GET",    "suggestions/my-unread",      U, &Api::_getMyUnread},
+            {"PUT",    "suggestions/replies/{id}/read", U, &Api::_markReplyRead},
+            {"GET",    "suggestions/{id}/replies",   U, &Api::_getReplies},
+            {"POST",   "suggestions/{id}/replies",   U, &Api::_createReply},
+            // Moderation checks visibility first (404), then the role (403), in the handlers.
+            {"PUT",    "suggestions/{id}",           U, &Api::_toggleSuggestion},
+            {"DELETE", "suggestions/{id}",           U, &Api::_deleteSuggestion},
+            {"POST",   "suggestions/{id}/ban",       U, &Api::_banAuthor},
+            {"POST",   "suggestions/{id}/unban",     U, &Api::_unbanAuthor},
+            {"GET",    "admin/stats",                A, &Api::_getStats},
+            {"GET",    "admin/stats/activity",       A, &Api::_getActivity},
+        };
+        // clang-format on
+        QList<Route> out;
+        for (const Entry &e : entries)
+            out.append({QByteArray(e.method), QString::fromLatin1(e.path).split(QLatin1Char('/')),
+                        e.access, e.handler});
+        return out;
+    }();
+    return routes;
+}
+
+namespace {
+
+const QString kIdSegment = QStringLiteral("{id}");
+
+// How well a pattern fits the path: -1 when it does not; otherwise a mask in which a
+// literal segment outranks "{id}" at the same place, earlier places weighing more. So
+// "suggestions/mark-read" wins over "suggestions/{id}" whatever the order of the table.
+qint64 fit(const QStringList &pattern, const QStringList &segments)
+{
+    if (pattern.size() != segments.size())
+        return -1;
+    qint64 rank = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        rank <<= 1;
+        if (pattern[i] == kIdSegment)
+            continue;
+        if (pattern[i] != segments[i])
+            return -1;
+        rank |= 1;
+    }
+    return rank;
+}
+
+} // namespace
+
 ApiResponse Api::handle(const ApiRequest &r)
 {
     try {
         if (r.body.size() > kMaxBodyBytes)
             return {413, errorJson(QStringLiteral("Request too large"))};
-        if (!r.path.startsWith(QLatin1String("/api/")))
-            return {404, errorJson(QStringLiteral("Not found"))};
-        const Segments s = r.path.mid(5).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        if (s.isEmpty())
-            return {404, errorJson(QStringLiteral("Not found"))};
-
-        RequestBody body;
-        if (!r.body.trimmed().isEmpty()) {
-            QJsonParseError err;
-            const QJsonDocument doc = QJsonDocument::fromJson(r.body, &err);
-            if (err.error != QJsonParseError::NoError || !doc.isObject())
-                return {400, errorJson(QStringLiteral("Malformed JSON"))};
-            body = RequestBody(doc.object());
-        }
-
-        static const QStringList open = {QStringLiteral("login"), QStringLiteral("register"),
-                                         QStringLiteral("anonymous"),
-                                         QStringLiteral("forgot-password")};
-        if (s[0] == QLatin1String("auth") && s.size() == 2 && open.contains(s[1]))
-            return _routeAuth(r, s, body);
-
-        const UserRow me = _authenticate(r);
-        const QString &area = s[0];
-        if (area == QLatin1String("auth") || area == QLatin1String("profile"))
-            return _routeProfile(r, s, body, me);
-        if (area == QLatin1String("tasks"))
-            return _routeTasks(r, s, body, me);
-        if (area == QLatin1String("categories"))
-            return _routeCategories(r, s, body, me);
-        if (area == QLatin1String("notes"))
-            return _routeNotes(r, s, body, me);
-        if (area == QLatin1String("notification-settings") && s.size() == 1)
-            return _routeSettings(r, body, me);
-        if (area == QLatin1String("suggestions"))
-            return _routeSuggestions(r, s, body, me);
-        if (area == QLatin1String("admin"))
-            return _routeAdmin(r, s, me);
-        return {404, errorJson(QStringLiteral("Not found"))};
+        return _dispatch(r);
     } catch (const HttpError &e) {
         return {e.status, errorJson(e.text)};
     } catch (const std::exception &e) {
         std::fprintf(stderr, "karvo-server: internal error: %s\n", e.what());
         return {500, errorJson(QStringLiteral("Internal server error"))};
     }
+}
+
+ApiResponse Api::_dispatch(const ApiRequest &r)
+{
+    const HttpError notFound{404, QStringLiteral("Not found")};
+    if (!r.path.startsWith(QLatin1String("/api/")))
+        throw notFound;
+    const QStringList segments = r.path.mid(5).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (segments.isEmpty() || segments.size() > 8)
+        throw notFound;
+
+    qint64 bestRank = -1;
+    for (const Route &route : _routes())
+        bestRank = std::max(bestRank, fit(route.pattern, segments));
+    if (bestRank < 0)
+        throw notFound;
+    const Route *match = nullptr;
+    QByteArrayList allowed;
+    for (const Route &route : _routes()) {
+        if (fit(route.pattern, segments) != bestRank)
+            continue;
+        allowed.append(route.method);
+        if (route.method == r.method)
+            match = &route;
+    }
+    if (!match) {
+        ApiResponse res{405, errorJson(QStringLiteral("Method not allowed"))};
+        res.headers.append({QByteArrayLiteral("Allow"), allowed.join(", ")});
+        return res;
+    }
+
+    RequestBody body;
+    if (!r.body.trimmed().isEmpty()) {
+        QJsonParseError err;
+        const QJsonDocument doc = QJsonDocument::fromJson(r.body, &err);
+        if (err.error != QJsonParseError::NoError || !doc.isObject())
+            throw HttpError{400, QStringLiteral("Malformed JSON")};
+        body = RequestBody(doc.object());
+    }
+    const UserRow me = match->access == Access::Open ? UserRow() : _authenticate(r);
+    if (match->access == Access::Admin)
+        _requireAdmin(me);
+    Call call{r, body, me, {}};
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        if (match->pattern[i] == kIdSegment)
+            call.ids.append(segments[i]);
+    }
+    return (this->*match->handler)(call);
 }
 
 // ---- sessions and accounts ----
@@ -154,6 +292,13 @@ QString Api::userIdForToken(const QString &token)
         .scalar(QStringLiteral("SELECT user_id FROM sessions WHERE token_hash = ?"),
                 {secretHash(token)})
         .toString();
+}
+
+QString Api::_sessionHash(const ApiRequest &r)
+{
+    if (!r.authorization.startsWith("Bearer "))
+        return {};
+    return secretHash(QString::fromLatin1(r.authorization.mid(7).trimmed()));
 }
 
 UserRow Api::_authenticate(const ApiRequest &r)
@@ -257,23 +402,21 @@ QString Api::_createAccount(const QString &authProvider, const QString &deviceId
          passwordHash.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(passwordHash),
          deviceId.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(deviceId), ts,
          ts});
-    struct Preset {
-        const char *key, *name, *bg, *icon, *title, *sub;
-    };
-    static const Preset presets[] = {
-        {"work", "Work", "#DFF3F0", "#CDEBE6", "#0E4B47", "#4F7F7A"},
-        {"personal", "Personal", "#E3EFFC", "#D6E6F8", "#1E4F8A", "#5C7EA6"},
-        {"home", "Home", "#FBE9D9", "#F6DCC4", "#9A5B1B", "#B07A45"},
-        {"study", "Study", "#F0E5F6", "#E4D4EE", "#6B2D8B", "#8E5DA8"},
-    };
+    // The first four presets, named in English; the app shows untouched names in the
+    // user's language.
+    static const char *const names[] = {"Work", "Personal", "Home", "Study"};
     int order = 0;
-    for (const Preset &p : presets) {
+    for (const char *name : names) {
+        const CategoryPalette &p = categoryPalettes()[order];
+        auto text = [](std::string_view v) {
+            return QString::fromLatin1(v.data(), qsizetype(v.size()));
+        };
         m_db.exec(QStringLiteral("INSERT INTO categories(id, user_id, name, color_bg, color_icon, "
                                  "color_title, color_sub, icon_name, sort_order, created_at) "
                                  "VALUES(?,?,?,?,?,?,?,?,?,?)"),
-                  {newId(), id, QString::fromLatin1(p.name), QString::fromLatin1(p.bg),
-                   QString::fromLatin1(p.icon), QString::fromLatin1(p.title),
-                   QString::fromLatin1(p.sub), QString::fromLatin1(p.key), order++, ts});
+                  {newId(), id, QString::fromLatin1(name), text(p.bg), text(p.icon), text(p.title),
+                   text(p.sub), text(p.key), order, ts});
+        ++order;
     }
     m_db.exec(QStringLiteral("INSERT INTO notification_settings(id, user_id) VALUES(?,?)"),
               {newId(), id});
@@ -359,7 +502,7 @@ int Api::sweepDeletedAccounts()
     q.finish();
     for (const QString &id : ids) {
         m_db.exec(QStringLiteral("DELETE FROM users WHERE id = ?"), {id});
-        m_allTasksCache.remove(id);
+        _dropCachedList(id);
         m_hub.closeUser(id);
     }
     return int(ids.size());

@@ -7,11 +7,13 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrlQuery>
 
+#include <functional>
 #include <optional>
 
 namespace karvo::server {
@@ -25,6 +27,8 @@ struct ApiRequest {
     QUrlQuery query;
     QByteArray body;
     QByteArray authorization;
+    // The client's address, for the limits kept per source.
+    QHostAddress peer;
 };
 
 struct ApiResponse {
@@ -38,6 +42,8 @@ struct ApiResponse {
     QByteArray body;
     // The same body gzip-compressed, when the server keeps one ready (large cached lists).
     QByteArray gzipBody;
+    // Extra headers of the answer (such as "Allow" with a 405).
+    QList<std::pair<QByteArray, QByteArray>> headers;
 };
 
 // gzip (RFC 1952) of data; empty on failure.
@@ -62,6 +68,13 @@ struct UserRow {
 class Api {
 public:
     static constexpr int kMaxBodyBytes = 1024 * 1024;
+    // Generous limits on what one account may store.
+    static constexpr qsizetype kMaxTitleChars = 1000;
+    static constexpr qsizetype kMaxTextChars = 100000;
+    static constexpr qsizetype kMaxChecklistItems = 1000;
+    static constexpr qint64 kMaxTasksPerAccount = 100000;
+    static constexpr qint64 kMaxNotesPerAccount = 100000;
+    static constexpr qint64 kMaxCategoriesPerAccount = 1000;
     static inline const QString kPlaceholderSuffix = QStringLiteral("@users.karvo.invalid");
 
     Api(Database &db, Mailer &mailer, WsHub &hub, const ServerOptions &options);
@@ -75,28 +88,90 @@ public:
     // Links a chat to the account that made the link token (what the bot does).
     // Returns the account id, or an empty text for an unknown or expired token.
     QString linkTelegram(const QString &linkToken, qint64 chatId, const QString &username);
+    // Bytes held by the cache of full task lists.
+    qsizetype cachedListBytes() const { return m_cachedBytes; }
 
     QDateTime now() const { return m_options.now(); }
     QString nowText() const;
     static QString isoText(const QDateTime &t);
 
 private:
-    using Segments = QStringList;
+    // What a handler gets: the request, its parsed body, the caller's account (empty for
+    // the open operations) and the {id} parts of the path, in order.
+    struct Call {
+        const ApiRequest &request;
+        const RequestBody &body;
+        const UserRow &me;
+        QStringList ids;
+        const QString &id() const { return ids.constFirst(); }
+    };
+    using Handler = ApiResponse (Api::*)(const Call &);
+    enum class Access { Open, User, Admin };
+    struct Route {
+        QByteArray method;
+        QStringList pattern; // path segments after /api; "{id}" matches any one segment
+        Access access;
+        Handler handler;
+    };
+    static const QList<Route> &_routes();
+    ApiResponse _dispatch(const ApiRequest &r);
 
-    // routing by area
-    ApiResponse _routeAuth(const ApiRequest &r, const Segments &s, const RequestBody &b);
-    ApiResponse _routeProfile(const ApiRequest &r, const Segments &s, const RequestBody &b,
-                              const UserRow &me);
-    ApiResponse _routeTasks(const ApiRequest &r, const Segments &s, const RequestBody &b,
-                            const UserRow &me);
-    ApiResponse _routeCategories(const ApiRequest &r, const Segments &s, const RequestBody &b,
-                                 const UserRow &me);
-    ApiResponse _routeNotes(const ApiRequest &r, const Segments &s, const RequestBody &b,
-                            const UserRow &me);
-    ApiResponse _routeSettings(const ApiRequest &r, const RequestBody &b, const UserRow &me);
-    ApiResponse _routeSuggestions(const ApiRequest &r, const Segments &s, const RequestBody &b,
-                                  const UserRow &me);
-    ApiResponse _routeAdmin(const ApiRequest &r, const Segments &s, const UserRow &me);
+    // sign-in and registration (open)
+    ApiResponse _login(const Call &c);
+    ApiResponse _register(const Call &c);
+    ApiResponse _anonymous(const Call &c);
+    ApiResponse _forgotPassword(const Call &c);
+    // the account
+    ApiResponse _getMe(const Call &c);
+    ApiResponse _updateTimezone(const Call &c);
+    ApiResponse _setCredentials(const Call &c);
+    ApiResponse _setEmail(const Call &c);
+    ApiResponse _verifyEmail(const Call &c);
+    ApiResponse _sendPassword(const Call &c);
+    ApiResponse _changePassword(const Call &c);
+    ApiResponse _deleteAccount(const Call &c);
+    ApiResponse _restoreAccount(const Call &c);
+    ApiResponse _createTelegramLink(const Call &c);
+    ApiResponse _unlinkTelegram(const Call &c);
+    // tasks
+    ApiResponse _getTasks(const Call &c);
+    ApiResponse _getTasksImportant(const Call &c);
+    ApiResponse _getTasksTrashed(const Call &c);
+    ApiResponse _getTasksCompleted(const Call &c);
+    ApiResponse _createTask(const Call &c);
+    ApiResponse _updateTask(const Call &c);
+    ApiResponse _trashTask(const Call &c);
+    ApiResponse _restoreTask(const Call &c);
+    ApiResponse _purgeTask(const Call &c);
+    ApiResponse _emptyTrash(const Call &c);
+    // categories, notes, reminder settings
+    ApiResponse _getCategories(const Call &c);
+    ApiResponse _createCategory(const Call &c);
+    ApiResponse _updateCategory(const Call &c);
+    ApiResponse _deleteCategory(const Call &c);
+    ApiResponse _getNotes(const Call &c);
+    ApiResponse _createNote(const Call &c);
+    ApiResponse _updateNote(const Call &c);
+    ApiResponse _deleteNote(const Call &c);
+    ApiResponse _getSettings(const Call &c);
+    ApiResponse _updateSettings(const Call &c);
+    // suggestions
+    ApiResponse _createSuggestion(const Call &c);
+    ApiResponse _getSuggestions(const Call &c);
+    ApiResponse _getSuggestionsCount(const Call &c);
+    ApiResponse _markSuggestionsRead(const Call &c);
+    ApiResponse _hasUnreadReplies(const Call &c);
+    ApiResponse _getMyUnread(const Call &c);
+    ApiResponse _markReplyRead(const Call &c);
+    ApiResponse _getReplies(const Call &c);
+    ApiResponse _createReply(const Call &c);
+    ApiResponse _toggleSuggestion(const Call &c);
+    ApiResponse _deleteSuggestion(const Call &c);
+    ApiResponse _banAuthor(const Call &c);
+    ApiResponse _unbanAuthor(const Call &c);
+    // administrator statistics
+    ApiResponse _getStats(const Call &c);
+    ApiResponse _getActivity(const Call &c);
 
     // accounts
     UserRow _authenticate(const ApiRequest &r);
@@ -111,19 +186,39 @@ private:
     void _recordActivity(const QString &userId);
     bool _hasRealEmail(const UserRow &u) const;
     void _mail(const QString &to, const QString &subject, const QString &body);
+    // Counts one more use of a per-address budget; 429 once it is spent.
+    void _spend(LoginThrottle &budget, const ApiRequest &r);
+    static QString _addressKey(const QHostAddress &address);
+    // The hash of the request's session token (empty without one).
+    static QString _sessionHash(const ApiRequest &r);
+    // Ends the account's sessions but keepSession (a token hash, or empty for all) in one
+    // transaction with alsoInTransaction, then closes their WebSockets; returns their hashes.
+    QStringList _endSessions(const QString &userId, const QString &keepSession,
+                             const std::function<void()> &alsoInTransaction);
+    // A new random password for the account, mailed (mailText holds %1 for it) once stored;
+    // every session but keepSession ends.
+    void _resetPassword(const UserRow &user, const QString &keepSession, const QString &mailText);
 
     // records
     std::optional<QByteArray> _taskJson(const QString &userId, const QString &id);
     QByteArray _taskList(const QString &where, const QVariantList &args, const QString &order);
+    // Proves the task is the caller's (404 otherwise); true when it is in the trash.
+    bool _taskIsTrashed(const QString &userId, const QString &id);
     std::optional<QByteArray> _categoryJson(const QString &userId, const QString &id);
+    void _collectCategoryFields(const RequestBody &b, const QString &userId, bool creating,
+                                QStringList &columns, QVariantList &values);
     std::optional<QByteArray> _noteJson(const QString &userId, const QString &id);
     QByteArray _settingsJson(const QString &userId);
     QByteArray _suggestionJson(const QString &id);
     QByteArray _suggestionList(const QString &where, const QVariantList &args,
                                bool unreadFromAdmin);
+    // The author of a suggestion the caller may see (its author or an administrator).
+    QString _suggestionOwner(const QString &id, const UserRow &me);
+    ApiResponse _setBanned(const Call &c, bool banned);
     void _applyTaskFields(const RequestBody &b, const QString &userId, QStringList &columns,
                           QVariantList &values);
-    void _tasksChanged(const QString &userId) { m_allTasksCache.remove(userId); }
+    void _tasksChanged(const QString &userId) { _dropCachedList(userId); }
+    void _dropCachedList(const QString &userId);
 
     // suggestions
     int _adminBadgeCount();
@@ -135,11 +230,25 @@ private:
     Mailer &m_mailer;
     WsHub &m_hub;
     const ServerOptions &m_options;
+    // Failed passwords per username and client address: an attacker elsewhere cannot use
+    // up the owner's own budget.
     LoginThrottle m_loginThrottle{10, 60};
     LoginThrottle m_mailThrottle{5, 15 * 60};
+    LoginThrottle m_signInsByAddress;
+    LoginThrottle m_accountsByAddress;
+    LoginThrottle m_resetsByAddress;
     QSet<QString> m_activitySeen;
     QString m_activityHour;
-    QHash<QString, std::pair<QByteArray, QByteArray>> m_allTasksCache; // json, gzip
+    // The full task lists last served, by account, within a budget of bytes; the least
+    // recently used go first.
+    struct CachedList {
+        QByteArray json, gzip;
+        quint64 lastUse = 0;
+        qsizetype bytes() const { return json.size() + gzip.size(); }
+    };
+    QHash<QString, CachedList> m_allTasksCache;
+    qsizetype m_cachedBytes = 0;
+    quint64 m_cacheClock = 0;
 };
 
 } // namespace karvo::server

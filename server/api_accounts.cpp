@@ -2,9 +2,13 @@
 #include "api.h"
 
 #include "json_writer.h"
+#include "mailer.h"
 #include "passwords.h"
+#include "ws_hub.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace karvo::server {
 
@@ -25,7 +29,6 @@ QByteArray success(const char *extraKey = nullptr, const QString &extraValue = {
     return w.take();
 }
 
-const HttpError kNotFound{404, QStringLiteral("Not found")};
 const HttpError kTooMany{429, QStringLiteral("Too many attempts, try again later")};
 
 // Verifying against a fixed hash keeps an unknown username as slow as a wrong password.
@@ -37,249 +40,292 @@ const QString &dummyHash()
 
 } // namespace
 
-ApiResponse Api::_routeAuth(const ApiRequest &r, const Segments &s, const RequestBody &b)
+ApiResponse Api::_login(const Call &c)
 {
-    if (r.method != "POST")
-        throw kNotFound;
-    const QString &op = s[1];
-
-    if (op == QLatin1String("login")) {
-        const QString username = b.requiredString("username");
-        const QString password = b.requiredString("password");
-        const QString key = username.trimmed().toLower();
-        if (m_loginThrottle.blocked(key, now()))
-            throw kTooMany;
-        const auto user = _loadUserByUsername(username.trimmed());
-        bool good = false;
-        if (user && !user->passwordHash.isEmpty())
-            good = verifyPassword(password, user->passwordHash);
-        else
-            verifyPassword(password, dummyHash());
-        if (!good) {
-            m_loginThrottle.recordFailure(key, now());
-            throw HttpError{401, QStringLiteral("Invalid username or password")};
-        }
-        return ok(_authResult(user->id, _createSession(user->id)));
+    const RequestBody &b = c.body;
+    const QString username = b.requiredString("username");
+    const QString password = b.requiredString("password");
+    const QString key =
+        username.trimmed().toLower() + QLatin1Char('|') + _addressKey(c.request.peer);
+    if (m_loginThrottle.blocked(key, now()))
+        throw kTooMany;
+    _spend(m_signInsByAddress, c.request);
+    const auto user = _loadUserByUsername(username.trimmed());
+    bool good = false;
+    if (user && !user->passwordHash.isEmpty())
+        good = verifyPassword(password, user->passwordHash);
+    else
+        verifyPassword(password, dummyHash());
+    if (!good) {
+        m_loginThrottle.recordFailure(key, now());
+        throw HttpError{401, QStringLiteral("Invalid username or password")};
     }
-
-    if (op == QLatin1String("register")) {
-        const QString username = b.requiredString("username").trimmed();
-        const QString password = b.requiredString("password");
-        _validateCredentials(username, password);
-        if (_loadUserByUsername(username))
-            throw HttpError{409, QStringLiteral("Username already taken")};
-        const QString id = _createAccount(QStringLiteral("credentials"), QString(), username,
-                                          hashPassword(password));
-        return ok(_authResult(id, _createSession(id)));
-    }
-
-    if (op == QLatin1String("anonymous")) {
-        const QString deviceId = b.requiredString("deviceId").trimmed();
-        if (deviceId.isEmpty() || deviceId.size() > 200)
-            throw HttpError{400, QStringLiteral("Invalid deviceId")};
-        QString id =
-            m_db.scalar(QStringLiteral("SELECT id FROM users WHERE device_id = ?"), {deviceId})
-                .toString();
-        if (id.isEmpty())
-            id = _createAccount(QStringLiteral("anonymous"), deviceId, QString(), QString());
-        return ok(_authResult(id, _createSession(id)));
-    }
-
-    if (op == QLatin1String("forgot-password")) {
-        const QString username = b.requiredString("username").trimmed();
-        b.string("lang", true);
-        const QString key = QStringLiteral("forgot:") + username.toLower();
-        if (m_mailThrottle.blocked(key, now()))
-            throw kTooMany;
-        const auto user = _loadUserByUsername(username);
-        if (!user)
-            throw HttpError{404, QStringLiteral("User not found")};
-        if (!_hasRealEmail(*user))
-            throw HttpError{400, QStringLiteral("No verified email")};
-        m_mailThrottle.recordFailure(key, now());
-        const QString password = randomPassword();
-        _mail(user->email, QStringLiteral("Your new Karvo password"),
-              QStringLiteral("Your new password for %1: %2").arg(user->username, password));
-        m_db.exec(QStringLiteral("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?"),
-                  {hashPassword(password), nowText(), user->id});
-        return ok(success("message", QStringLiteral("New password sent")));
-    }
-    throw kNotFound;
+    return ok(_authResult(user->id, _createSession(user->id)));
 }
 
-ApiResponse Api::_routeProfile(const ApiRequest &r, const Segments &s, const RequestBody &b,
-                               const UserRow &me)
+ApiResponse Api::_register(const Call &c)
 {
-    const QString path = s.join(QLatin1Char('/'));
-    const QByteArray &m = r.method;
+    const QString username = c.body.requiredString("username").trimmed();
+    const QString password = c.body.requiredString("password");
+    _validateCredentials(username, password);
+    if (_loadUserByUsername(username))
+        throw HttpError{409, QStringLiteral("Username already taken")};
+    _spend(m_accountsByAddress, c.request);
+    const QString id =
+        _createAccount(QStringLiteral("credentials"), QString(), username, hashPassword(password));
+    return ok(_authResult(id, _createSession(id)));
+}
 
-    if (m == "GET" && path == QLatin1String("auth/me"))
-        return ok(_userJson(me));
-
-    if (m == "PATCH" && path == QLatin1String("auth/me/timezone")) {
-        const QJsonValue v = b.object().value(QLatin1String("timezone"));
-        bool good = false;
-        qint64 minutes = 0;
-        if (v.isString())
-            minutes = v.toString().trimmed().toLongLong(&good);
-        else if (v.isDouble() && v.toDouble() == double(qint64(v.toDouble())))
-            minutes = qint64(v.toDouble()), good = true;
-        if (!good || minutes < -24 * 60 || minutes > 24 * 60)
-            throw HttpError{400, QStringLiteral("Invalid timezone")};
-        m_db.exec(QStringLiteral("UPDATE users SET timezone_offset = ? WHERE id = ?"),
-                  {minutes, me.id});
-        return ok(success());
+ApiResponse Api::_anonymous(const Call &c)
+{
+    const QString deviceId = c.body.requiredString("deviceId").trimmed();
+    if (deviceId.isEmpty() || deviceId.size() > 200)
+        throw HttpError{400, QStringLiteral("Invalid deviceId")};
+    _spend(m_signInsByAddress, c.request);
+    QString id = m_db.scalar(QStringLiteral("SELECT id FROM users WHERE device_id = ?"), {deviceId})
+                     .toString();
+    if (id.isEmpty()) {
+        _spend(m_accountsByAddress, c.request);
+        id = _createAccount(QStringLiteral("anonymous"), deviceId, QString(), QString());
     }
+    return ok(_authResult(id, _createSession(id)));
+}
 
-    if (m == "POST" && path == QLatin1String("auth/set-credentials")) {
-        const QString username = b.requiredString("username").trimmed();
-        const QString password = b.requiredString("password");
-        if (me.authProvider != QLatin1String("anonymous") || !me.username.isEmpty())
-            throw HttpError{400, QStringLiteral("Account already has a login")};
-        _validateCredentials(username, password);
-        if (_loadUserByUsername(username))
-            throw HttpError{409, QStringLiteral("Username already taken")};
-        // The device id stops signing in to this account: it now needs the password.
-        m_db.exec(
-            QStringLiteral("UPDATE users SET auth_provider = 'credentials', username = ?, "
-                           "password_hash = ?, device_id = NULL, updated_at = ? WHERE id = ?"),
-            {username, hashPassword(password), nowText(), me.id});
-        return ok(_userJson(*_loadUser(me.id)));
-    }
+ApiResponse Api::_forgotPassword(const Call &c)
+{
+    const QString username = c.body.requiredString("username").trimmed();
+    c.body.string("lang", true);
+    const QString key = QStringLiteral("forgot:") + username.toLower();
+    if (m_mailThrottle.blocked(key, now()))
+        throw kTooMany;
+    _spend(m_resetsByAddress, c.request);
+    const auto user = _loadUserByUsername(username);
+    if (!user)
+        throw HttpError{404, QStringLiteral("User not found")};
+    if (!_hasRealEmail(*user))
+        throw HttpError{400, QStringLiteral("No verified email")};
+    m_mailThrottle.recordFailure(key, now());
+    // Whoever asked may not be the owner: every session of the account ends.
+    _resetPassword(*user, QString(),
+                   QStringLiteral("Your new password for %1: %2").arg(user->username));
+    return ok(success("message", QStringLiteral("New password sent")));
+}
 
-    if (m != "POST" && !(m == "DELETE" && path == QLatin1String("profile/telegram")))
-        throw kNotFound;
-
-    if (path == QLatin1String("profile/set-email")) {
-        const QString email = b.requiredString("email").trimmed();
-        b.string("lang", true);
-        static const QRegularExpression re(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-        if (email.size() > 254 || !re.match(email).hasMatch() ||
-            email.toLower().endsWith(kPlaceholderSuffix))
-            throw HttpError{400, QStringLiteral("Invalid email")};
-        if (!m_db.scalar(QStringLiteral("SELECT id FROM users WHERE lower(email) = lower(?) AND "
-                                        "email_verified = 1 AND id <> ?"),
-                         {email, me.id})
-                 .isNull())
-            throw HttpError{409, QStringLiteral("Email already taken")};
-        const QString key = QStringLiteral("email:") + me.id;
-        if (m_mailThrottle.blocked(key, now()))
-            throw kTooMany;
-        m_mailThrottle.recordFailure(key, now());
-        const QString code = randomDigits(6);
-        _mail(email, QStringLiteral("Karvo verification code"),
-              QStringLiteral("Your verification code: %1\nIt is valid for 15 minutes.").arg(code));
-        m_db.exec(QStringLiteral("UPDATE users SET pending_email = ?, email_code_hash = ?, "
-                                 "email_code_expires = ?, email_code_tries = 0, updated_at = ? "
-                                 "WHERE id = ?"),
-                  {email, secretHash(code), isoText(now().addSecs(15 * 60)), nowText(), me.id});
-        return ok(success());
-    }
-
-    if (path == QLatin1String("profile/verify-email")) {
-        const QString code = b.requiredString("code").trimmed();
-        if (me.pendingEmail.isEmpty() || me.emailCodeHash.isEmpty())
-            throw HttpError{400, QStringLiteral("No pending email")};
-        if (me.emailCodeTries >= 5 || me.emailCodeExpires < nowText())
-            throw HttpError{400, QStringLiteral("Code expired")};
-        if (secretHash(code) != me.emailCodeHash) {
-            m_db.exec(QStringLiteral("UPDATE users SET email_code_tries = email_code_tries + 1 "
-                                     "WHERE id = ?"),
-                      {me.id});
-            throw HttpError{400, QStringLiteral("Invalid code")};
-        }
-        if (!m_db.scalar(QStringLiteral("SELECT id FROM users WHERE lower(email) = lower(?) AND "
-                                        "email_verified = 1 AND id <> ?"),
-                         {me.pendingEmail, me.id})
-                 .isNull())
-            throw HttpError{409, QStringLiteral("Email already taken")};
-        m_db.exec(QStringLiteral("UPDATE users SET email = pending_email, email_verified = 1, "
-                                 "pending_email = NULL, email_code_hash = NULL, "
-                                 "email_code_expires = NULL, email_code_tries = 0, updated_at = ? "
-                                 "WHERE id = ?"),
-                  {nowText(), me.id});
-        return ok(_userJson(*_loadUser(me.id)));
-    }
-
-    if (path == QLatin1String("profile/send-password")) {
-        if (!_hasRealEmail(me)) {
-            if (!me.pendingEmail.isEmpty())
-                throw HttpError{400, QStringLiteral("Email not verified")};
-            throw HttpError{400, QStringLiteral("No verified email")};
-        }
-        const QString key = QStringLiteral("password:") + me.id;
-        if (m_mailThrottle.blocked(key, now()))
-            throw kTooMany;
-        m_mailThrottle.recordFailure(key, now());
-        const QString password = randomPassword();
-        _mail(me.email, QStringLiteral("Your new Karvo password"),
-              QStringLiteral("Your new password: %1").arg(password));
+void Api::_resetPassword(const UserRow &user, const QString &keepSession, const QString &mailText)
+{
+    const QString password = randomPassword();
+    const QStringList ended = _endSessions(user.id, keepSession, [&] {
         m_db.exec(QStringLiteral("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?"),
-                  {hashPassword(password), nowText(), me.id});
-        return ok(success("message", QStringLiteral("New password sent")));
+                  {hashPassword(password), nowText(), user.id});
+    });
+    // The mail goes out only once the new password is stored. Should it fail, the old
+    // password works again; the ended sessions stay ended.
+    if (!m_mailer.send(Mail{now(), user.email, QStringLiteral("Your new Karvo password"),
+                            mailText.arg(password)})) {
+        m_db.exec(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),
+                  {user.passwordHash.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                               : QVariant(user.passwordHash),
+                   user.id});
+        throw HttpError{502, QStringLiteral("Failed to send")};
     }
+}
 
-    if (path == QLatin1String("profile/change-password")) {
-        const QString oldPassword = b.requiredString("oldPassword");
-        const QString newPassword = b.requiredString("newPassword");
-        if (me.passwordHash.isEmpty())
-            throw HttpError{400, QStringLiteral("No password set")};
-        const QString key = me.username.toLower();
-        if (m_loginThrottle.blocked(key, now()))
-            throw kTooMany;
-        if (!verifyPassword(oldPassword, me.passwordHash)) {
-            m_loginThrottle.recordFailure(key, now());
-            throw HttpError{400, QStringLiteral("Wrong old password")};
-        }
-        if (newPassword.size() < 6)
-            throw HttpError{400, QStringLiteral("Password must be at least 6 characters")};
-        if (newPassword.size() > 1024)
-            throw HttpError{400, QStringLiteral("Password is too long")};
-        const QString current = secretHash(QString::fromLatin1(r.authorization.mid(7).trimmed()));
-        Transaction tx(m_db);
+QStringList Api::_endSessions(const QString &userId, const QString &keepSession,
+                              const std::function<void()> &alsoInTransaction)
+{
+    QStringList ended;
+    Transaction tx(m_db);
+    if (alsoInTransaction)
+        alsoInTransaction();
+    QSqlQuery &q = m_db.exec(
+        QStringLiteral("SELECT token_hash FROM sessions WHERE user_id = ? AND token_hash IS NOT ?"),
+        {userId, keepSession});
+    while (q.next())
+        ended.append(q.value(0).toString());
+    q.finish();
+    m_db.exec(QStringLiteral("DELETE FROM sessions WHERE user_id = ? AND token_hash IS NOT ?"),
+              {userId, keepSession});
+    tx.commit();
+    // Their live connections end with them, at once.
+    m_hub.closeSessions(ended);
+    return ended;
+}
+
+ApiResponse Api::_getMe(const Call &c)
+{
+    return ok(_userJson(c.me));
+}
+
+ApiResponse Api::_updateTimezone(const Call &c)
+{
+    const QJsonValue v = c.body.object().value(QLatin1String("timezone"));
+    bool good = false;
+    qint64 minutes = 0;
+    if (v.isString())
+        minutes = v.toString().trimmed().toLongLong(&good);
+    else if (v.isDouble() && v.toDouble() == double(qint64(v.toDouble())))
+        minutes = qint64(v.toDouble()), good = true;
+    if (!good || minutes < -24 * 60 || minutes > 24 * 60)
+        throw HttpError{400, QStringLiteral("Invalid timezone")};
+    m_db.exec(QStringLiteral("UPDATE users SET timezone_offset = ? WHERE id = ?"),
+              {minutes, c.me.id});
+    return ok(success());
+}
+
+ApiResponse Api::_setCredentials(const Call &c)
+{
+    const QString username = c.body.requiredString("username").trimmed();
+    const QString password = c.body.requiredString("password");
+    if (c.me.authProvider != QLatin1String("anonymous") || !c.me.username.isEmpty())
+        throw HttpError{400, QStringLiteral("Account already has a login")};
+    _validateCredentials(username, password);
+    if (_loadUserByUsername(username))
+        throw HttpError{409, QStringLiteral("Username already taken")};
+    // The device id stops signing in to this account: it now needs the password.
+    m_db.exec(QStringLiteral("UPDATE users SET auth_provider = 'credentials', username = ?, "
+                             "password_hash = ?, device_id = NULL, updated_at = ? WHERE id = ?"),
+              {username, hashPassword(password), nowText(), c.me.id});
+    return ok(_userJson(*_loadUser(c.me.id)));
+}
+
+ApiResponse Api::_setEmail(const Call &c)
+{
+    const UserRow &me = c.me;
+    const QString email = c.body.requiredString("email").trimmed();
+    c.body.string("lang", true);
+    static const QRegularExpression re(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    // Control and format characters (terminal escapes, direction overrides) never belong in
+    // an address: it is shown, printed and written to the outbox.
+    const bool hasControl = std::any_of(email.cbegin(), email.cend(), [](QChar ch) {
+        return ch.category() == QChar::Other_Control || ch.category() == QChar::Other_Format;
+    });
+    if (email.size() > 254 || hasControl || !re.match(email).hasMatch() ||
+        email.toLower().endsWith(kPlaceholderSuffix))
+        throw HttpError{400, QStringLiteral("Invalid email")};
+    if (!m_db.scalar(QStringLiteral("SELECT id FROM users WHERE lower(email) = lower(?) AND "
+                                    "email_verified = 1 AND id <> ?"),
+                     {email, me.id})
+             .isNull())
+        throw HttpError{409, QStringLiteral("Email already taken")};
+    const QString key = QStringLiteral("email:") + me.id;
+    if (m_mailThrottle.blocked(key, now()))
+        throw kTooMany;
+    m_mailThrottle.recordFailure(key, now());
+    const QString code = randomDigits(6);
+    m_db.exec(QStringLiteral("UPDATE users SET pending_email = ?, email_code_hash = ?, "
+                             "email_code_expires = ?, email_code_tries = 0, updated_at = ? "
+                             "WHERE id = ?"),
+              {email, secretHash(code), isoText(now().addSecs(15 * 60)), nowText(), me.id});
+    _mail(email, QStringLiteral("Karvo verification code"),
+          QStringLiteral("Your verification code: %1\nIt is valid for 15 minutes.").arg(code));
+    return ok(success());
+}
+
+ApiResponse Api::_verifyEmail(const Call &c)
+{
+    const UserRow &me = c.me;
+    const QString code = c.body.requiredString("code").trimmed();
+    if (me.pendingEmail.isEmpty() || me.emailCodeHash.isEmpty())
+        throw HttpError{400, QStringLiteral("No pending email")};
+    if (me.emailCodeTries >= 5 || me.emailCodeExpires < nowText())
+        throw HttpError{400, QStringLiteral("Code expired")};
+    if (secretHash(code) != me.emailCodeHash) {
+        m_db.exec(QStringLiteral("UPDATE users SET email_code_tries = email_code_tries + 1 "
+                                 "WHERE id = ?"),
+                  {me.id});
+        throw HttpError{400, QStringLiteral("Invalid code")};
+    }
+    if (!m_db.scalar(QStringLiteral("SELECT id FROM users WHERE lower(email) = lower(?) AND "
+                                    "email_verified = 1 AND id <> ?"),
+                     {me.pendingEmail, me.id})
+             .isNull())
+        throw HttpError{409, QStringLiteral("Email already taken")};
+    m_db.exec(QStringLiteral("UPDATE users SET email = pending_email, email_verified = 1, "
+                             "pending_email = NULL, email_code_hash = NULL, "
+                             "email_code_expires = NULL, email_code_tries = 0, updated_at = ? "
+                             "WHERE id = ?"),
+              {nowText(), me.id});
+    return ok(_userJson(*_loadUser(me.id)));
+}
+
+ApiResponse Api::_sendPassword(const Call &c)
+{
+    const UserRow &me = c.me;
+    if (!_hasRealEmail(me)) {
+        if (!me.pendingEmail.isEmpty())
+            throw HttpError{400, QStringLiteral("Email not verified")};
+        throw HttpError{400, QStringLiteral("No verified email")};
+    }
+    const QString key = QStringLiteral("password:") + me.id;
+    if (m_mailThrottle.blocked(key, now()))
+        throw kTooMany;
+    m_mailThrottle.recordFailure(key, now());
+    // The asking session stays; any other may belong to whoever knew the old password.
+    _resetPassword(me, _sessionHash(c.request), QStringLiteral("Your new password: %1"));
+    return ok(success("message", QStringLiteral("New password sent")));
+}
+
+ApiResponse Api::_changePassword(const Call &c)
+{
+    const UserRow &me = c.me;
+    const QString oldPassword = c.body.requiredString("oldPassword");
+    const QString newPassword = c.body.requiredString("newPassword");
+    if (me.passwordHash.isEmpty())
+        throw HttpError{400, QStringLiteral("No password set")};
+    const QString key = me.username.toLower() + QLatin1Char('|') + _addressKey(c.request.peer);
+    if (m_loginThrottle.blocked(key, now()))
+        throw kTooMany;
+    if (!verifyPassword(oldPassword, me.passwordHash)) {
+        m_loginThrottle.recordFailure(key, now());
+        throw HttpError{400, QStringLiteral("Wrong old password")};
+    }
+    if (newPassword.size() < 6)
+        throw HttpError{400, QStringLiteral("Password must be at least 6 characters")};
+    if (newPassword.size() > 1024)
+        throw HttpError{400, QStringLiteral("Password is too long")};
+    // Other sessions may belong to whoever knew the old password.
+    _endSessions(me.id, _sessionHash(c.request), [&] {
         m_db.exec(QStringLiteral("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?"),
                   {hashPassword(newPassword), nowText(), me.id});
-        // Other sessions may belong to whoever knew the old password.
-        m_db.exec(QStringLiteral("DELETE FROM sessions WHERE user_id = ? AND token_hash <> ?"),
-                  {me.id, current});
-        tx.commit();
-        return ok(success());
-    }
+    });
+    return ok(success());
+}
 
-    if (path == QLatin1String("profile/delete-account")) {
-        const QString scheduled = isoText(now().addDays(90));
-        m_db.exec(QStringLiteral("UPDATE users SET deleted_at = ?, delete_scheduled_at = ?, "
-                                 "updated_at = ? WHERE id = ?"),
-                  {nowText(), scheduled, nowText(), me.id});
-        return ok(success("delete_scheduled_at", scheduled));
-    }
+ApiResponse Api::_deleteAccount(const Call &c)
+{
+    const QString scheduled = isoText(now().addDays(90));
+    m_db.exec(QStringLiteral("UPDATE users SET deleted_at = ?, delete_scheduled_at = ?, "
+                             "updated_at = ? WHERE id = ?"),
+              {nowText(), scheduled, nowText(), c.me.id});
+    return ok(success("delete_scheduled_at", scheduled));
+}
 
-    if (path == QLatin1String("profile/restore-account")) {
-        m_db.exec(QStringLiteral("UPDATE users SET deleted_at = NULL, delete_scheduled_at = NULL, "
-                                 "updated_at = ? WHERE id = ?"),
-                  {nowText(), me.id});
-        return ok(success());
-    }
+ApiResponse Api::_restoreAccount(const Call &c)
+{
+    m_db.exec(QStringLiteral("UPDATE users SET deleted_at = NULL, delete_scheduled_at = NULL, "
+                             "updated_at = ? WHERE id = ?"),
+              {nowText(), c.me.id});
+    return ok(success());
+}
 
-    if (path == QLatin1String("profile/telegram-link")) {
-        const QString token = newSessionToken();
-        m_db.exec(QStringLiteral("DELETE FROM telegram_links WHERE expires_at < ?"), {nowText()});
-        m_db.exec(QStringLiteral("INSERT INTO telegram_links(token_hash, user_id, expires_at) "
-                                 "VALUES(?,?,?)"),
-                  {secretHash(token), me.id, isoText(now().addSecs(60 * 60))});
-        JsonWriter w;
-        w.beginObject().key("token").string(token).endObject();
-        return ok(w.take());
-    }
+ApiResponse Api::_createTelegramLink(const Call &c)
+{
+    const QString token = newSessionToken();
+    m_db.exec(QStringLiteral("DELETE FROM telegram_links WHERE expires_at < ?"), {nowText()});
+    m_db.exec(QStringLiteral("INSERT INTO telegram_links(token_hash, user_id, expires_at) "
+                             "VALUES(?,?,?)"),
+              {secretHash(token), c.me.id, isoText(now().addSecs(60 * 60))});
+    JsonWriter w;
+    w.beginObject().key("token").string(token).endObject();
+    return ok(w.take());
+}
 
-    if (m == "DELETE" && path == QLatin1String("profile/telegram")) {
-        m_db.exec(
-            QStringLiteral("UPDATE users SET telegram_chat_id = NULL, telegram_username = NULL, "
-                           "updated_at = ? WHERE id = ?"),
-            {nowText(), me.id});
-        return ok(success());
-    }
-    throw kNotFound;
+ApiResponse Api::_unlinkTelegram(const Call &c)
+{
+    m_db.exec(QStringLiteral("UPDATE users SET telegram_chat_id = NULL, telegram_username = NULL, "
+                             "updated_at = ? WHERE id = ?"),
+              {nowText(), c.me.id});
+    return ok(success());
 }
 
 } // namespace karvo::server

@@ -40,56 +40,56 @@ QList<Bucket> buckets(const QString &period, const QDateTime &nowUtc)
 
 } // namespace
 
-ApiResponse Api::_routeAdmin(const ApiRequest &r, const Segments &s, const UserRow &me)
+ApiResponse Api::_getActivity(const Call &c)
 {
-    if (r.method != "GET" || s.size() < 2 || s[1] != QLatin1String("stats") || s.size() > 3 ||
-        (s.size() == 3 && s[2] != QLatin1String("activity")))
-        throw HttpError{404, QStringLiteral("Not found")};
-    _requireAdmin(me);
+    const QDateTime nowUtc = now().toUTC();
+    auto count = [&](const QString &sql, const QVariantList &args) {
+        return m_db.scalar(sql, args).toLongLong();
+    };
+    const QString period = c.request.query.queryItemValue(QStringLiteral("period"));
+    const QList<Bucket> list = buckets(period, nowUtc);
+    if (list.isEmpty())
+        throw HttpError{400, QStringLiteral("Invalid period")};
+    JsonWriter w;
+    w.beginArray();
+    for (const Bucket &b : list) {
+        const QString from = isoText(b.start), to = isoText(b.end);
+        const QString hourFrom = b.start.toString(QStringLiteral("yyyy-MM-ddTHH"));
+        const QString hourTo = b.end.toString(QStringLiteral("yyyy-MM-ddTHH"));
+        w.beginObject();
+        w.key("period").string(b.label);
+        w.key("start").string(from);
+        w.key("new_users")
+            .integer(
+                count(QStringLiteral(
+                          "SELECT COUNT(*) FROM users WHERE created_at >= ? AND created_at < ?"),
+                      {from, to}));
+        w.key("active_users")
+            .integer(count(QStringLiteral("SELECT COUNT(DISTINCT user_id) FROM activity WHERE "
+                                          "hour >= ? AND hour < ?"),
+                           {hourFrom, hourTo}));
+        w.key("tasks_created")
+            .integer(
+                count(QStringLiteral(
+                          "SELECT COUNT(*) FROM tasks WHERE created_at >= ? AND created_at < ?"),
+                      {from, to}));
+        w.key("notes_created")
+            .integer(
+                count(QStringLiteral(
+                          "SELECT COUNT(*) FROM notes WHERE created_at >= ? AND created_at < ?"),
+                      {from, to}));
+        w.endObject();
+    }
+    w.endArray();
+    return {200, w.take()};
+}
+
+ApiResponse Api::_getStats(const Call &)
+{
     const QDateTime nowUtc = now().toUTC();
     auto count = [&](const QString &sql, const QVariantList &args = {}) {
         return m_db.scalar(sql, args).toLongLong();
     };
-
-    if (s.size() == 3) {
-        const QString period = r.query.queryItemValue(QStringLiteral("period"));
-        const QList<Bucket> list = buckets(period, nowUtc);
-        if (list.isEmpty())
-            throw HttpError{400, QStringLiteral("Invalid period")};
-        JsonWriter w;
-        w.beginArray();
-        for (const Bucket &b : list) {
-            const QString from = isoText(b.start), to = isoText(b.end);
-            const QString hourFrom = b.start.toString(QStringLiteral("yyyy-MM-ddTHH"));
-            const QString hourTo = b.end.toString(QStringLiteral("yyyy-MM-ddTHH"));
-            w.beginObject();
-            w.key("period").string(b.label);
-            w.key("start").string(from);
-            w.key("new_users")
-                .integer(count(
-                    QStringLiteral(
-                        "SELECT COUNT(*) FROM users WHERE created_at >= ? AND created_at < ?"),
-                    {from, to}));
-            w.key("active_users")
-                .integer(count(QStringLiteral("SELECT COUNT(DISTINCT user_id) FROM activity WHERE "
-                                              "hour >= ? AND hour < ?"),
-                               {hourFrom, hourTo}));
-            w.key("tasks_created")
-                .integer(count(
-                    QStringLiteral(
-                        "SELECT COUNT(*) FROM tasks WHERE created_at >= ? AND created_at < ?"),
-                    {from, to}));
-            w.key("notes_created")
-                .integer(count(
-                    QStringLiteral(
-                        "SELECT COUNT(*) FROM notes WHERE created_at >= ? AND created_at < ?"),
-                    {from, to}));
-            w.endObject();
-        }
-        w.endArray();
-        return {200, w.take()};
-    }
-
     const QString since = QStringLiteral("SELECT COUNT(*) FROM users WHERE created_at >= ?");
     const QDateTime todayStart(nowUtc.date(), QTime(0, 0), Qt::UTC);
     JsonWriter w;

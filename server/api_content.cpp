@@ -1,6 +1,8 @@
 // Categories, notes and reminder settings.
 #include "api.h"
 
+#include "common/category_palette.h"
+
 #include "json_writer.h"
 #include "passwords.h"
 #include "ws_hub.h"
@@ -17,8 +19,6 @@ const QString kNoteColumns = QStringLiteral("id,user_id,subject,text,color,creat
 const QString kSettingsColumns =
     QStringLiteral("id,user_id,before_15min,before_30min,before_1hour,on_due_day,at_exact_time,"
                    "repeat_interval_minutes,telegram_enabled");
-
-const HttpError kNotFound{404, QStringLiteral("Not found")};
 
 QVariant nullText()
 {
@@ -68,21 +68,22 @@ QString colour(const QString &text, const char *key)
 // The colours of a preset icon key (the work colours for any other key).
 QStringList presetColours(const QString &icon)
 {
-    static const QHash<QString, QStringList> table = {
-        {QStringLiteral("work"), {"#DFF3F0", "#CDEBE6", "#0E4B47", "#4F7F7A"}},
-        {QStringLiteral("personal"), {"#E3EFFC", "#D6E6F8", "#1E4F8A", "#5C7EA6"}},
-        {QStringLiteral("home"), {"#FBE9D9", "#F6DCC4", "#9A5B1B", "#B07A45"}},
-        {QStringLiteral("study"), {"#F0E5F6", "#E4D4EE", "#6B2D8B", "#8E5DA8"}},
-        {QStringLiteral("health"), {"#FCE4EC", "#F8BBD0", "#880E4F", "#AD1457"}},
-        {QStringLiteral("finance"), {"#E8F5E9", "#C8E6C9", "#1B5E20", "#388E3C"}},
-        {QStringLiteral("travel"), {"#E1F5FE", "#B3E5FC", "#01579B", "#0277BD"}},
-        {QStringLiteral("food"), {"#FFF3E0", "#FFE0B2", "#E65100", "#EF6C00"}},
-        {QStringLiteral("sport"), {"#E0F2F1", "#B2DFDB", "#004D40", "#00695C"}},
-        {QStringLiteral("music"), {"#E8EAF6", "#C5CAE9", "#1A237E", "#283593"}},
-        {QStringLiteral("shopping"), {"#FBE9E7", "#FFCCBC", "#BF360C", "#D84315"}},
-        {QStringLiteral("code"), {"#ECEFF1", "#CFD8DC", "#263238", "#455A64"}},
-    };
-    return table.value(icon, table.value(QStringLiteral("work")));
+    const CategoryPalette &p = categoryPalette(icon.toStdString());
+    QStringList out;
+    for (std::string_view hex : {p.bg, p.icon, p.title, p.sub})
+        out.append(QString::fromLatin1(hex.data(), qsizetype(hex.size())));
+    return out;
+}
+
+// A note's colour: "#RRGGBB" stored upper-case; empty means none.
+QVariant noteColour(const QString &v)
+{
+    static const QRegularExpression re(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    if (v.isEmpty())
+        return nullText();
+    if (!re.match(v).hasMatch())
+        throw RequestBody::wrongType("color");
+    return v.toUpper();
 }
 
 QByteArray deletedJson(const QString &id, bool withDeletedFlag)
@@ -149,210 +150,217 @@ QByteArray Api::_settingsJson(const QString &userId)
     return w.take();
 }
 
-ApiResponse Api::_routeCategories(const ApiRequest &r, const Segments &s, const RequestBody &b,
-                                  const UserRow &me)
+ApiResponse Api::_getCategories(const Call &c)
 {
-    const QByteArray &m = r.method;
-    if (m == "GET" && s.size() == 1) {
-        QSqlQuery &q = m_db.exec(QStringLiteral("SELECT ") + kCategoryColumns +
-                                     QStringLiteral(" FROM categories WHERE user_id = ? ORDER BY "
-                                                    "sort_order, created_at"),
-                                 {me.id});
-        JsonWriter w;
-        w.beginArray();
-        while (q.next())
-            writeCategory(w, q);
-        w.endArray();
-        q.finish();
-        return {200, w.take()};
-    }
-
-    // Fields a client may set; everything else in the body is ignored.
-    auto collect = [&](QStringList &columns, QVariantList &values, bool creating) {
-        auto set = [&](const char *c, const QVariant &v) {
-            columns.append(QLatin1String(c));
-            values.append(v);
-        };
-        if (creating || b.has("name"))
-            set("name", b.requiredString("name"));
-        const auto icon = b.string("icon_name", true);
-        if (icon)
-            set("icon_name", icon->isNull() ? nullText() : QVariant(*icon));
-        const QStringList preset = presetColours(icon ? *icon : QString());
-        const char *keys[] = {"color_bg", "color_icon", "color_title", "color_sub"};
-        for (int i = 0; i < 4; ++i) {
-            if (const auto v = b.string(keys[i]))
-                set(keys[i], colour(*v, keys[i]));
-            else if (creating)
-                set(keys[i], preset[i]);
-        }
-        if (const auto v = b.integer("sort_order"))
-            set("sort_order", *v);
-        else if (creating)
-            set("sort_order",
-                m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(sort_order) + 1, 0) FROM "
-                                           "categories WHERE user_id = ?"),
-                            {me.id}));
-    };
-
-    if (m == "POST" && s.size() == 1) {
-        QStringList columns;
-        QVariantList values;
-        collect(columns, values, true);
-        const QString id = newId();
-        columns << QStringLiteral("id") << QStringLiteral("user_id")
-                << QStringLiteral("created_at");
-        values << id << me.id << nowText();
-        QStringList marks;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            marks.append(QStringLiteral("?"));
-        m_db.exec(QStringLiteral("INSERT INTO categories(") + columns.join(QLatin1Char(',')) +
-                      QStringLiteral(") VALUES(") + marks.join(QLatin1Char(',')) +
-                      QStringLiteral(")"),
-                  values);
-        const QByteArray json = *_categoryJson(me.id, id);
-        m_hub.sendToUser(me.id, "category_updated", json);
-        return {200, json};
-    }
-
-    if (s.size() != 2)
-        throw kNotFound;
-    const QString id = s[1];
-    if (!_categoryJson(me.id, id))
-        throw HttpError{404, QStringLiteral("Category not found")};
-
-    if (m == "PUT") {
-        QStringList columns;
-        QVariantList values;
-        collect(columns, values, false);
-        if (!columns.isEmpty()) {
-            QStringList sets;
-            for (const QString &c : columns)
-                sets.append(c + QStringLiteral(" = ?"));
-            values << id << me.id;
-            m_db.exec(QStringLiteral("UPDATE categories SET ") + sets.join(QLatin1Char(',')) +
-                          QStringLiteral(" WHERE id = ? AND user_id = ?"),
-                      values);
-        }
-        const QByteArray json = *_categoryJson(me.id, id);
-        m_hub.sendToUser(me.id, "category_updated", json);
-        return {200, json};
-    }
-    if (m == "DELETE") {
-        // Tasks of the category stay, without a category (foreign key ON DELETE SET NULL).
-        m_db.exec(QStringLiteral("DELETE FROM categories WHERE id = ? AND user_id = ?"),
-                  {id, me.id});
-        _tasksChanged(me.id);
-        m_hub.sendToUser(me.id, "category_updated", deletedJson(id, true));
-        return {200, QByteArrayLiteral("{\"success\":true}")};
-    }
-    throw kNotFound;
+    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT ") + kCategoryColumns +
+                                 QStringLiteral(" FROM categories WHERE user_id = ? ORDER BY "
+                                                "sort_order, created_at"),
+                             {c.me.id});
+    JsonWriter w;
+    w.beginArray();
+    while (q.next())
+        writeCategory(w, q);
+    w.endArray();
+    q.finish();
+    return {200, w.take()};
 }
 
-ApiResponse Api::_routeNotes(const ApiRequest &r, const Segments &s, const RequestBody &b,
-                             const UserRow &me)
+// Fields a client may set; everything else in the body is ignored.
+void Api::_collectCategoryFields(const RequestBody &b, const QString &userId, bool creating,
+                                 QStringList &columns, QVariantList &values)
 {
-    const QByteArray &m = r.method;
-    static const QRegularExpression colourRe(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
-    auto colourValue = [&](const QString &v) -> QVariant {
-        if (v.isEmpty())
-            return nullText();
-        if (!colourRe.match(v).hasMatch())
-            throw RequestBody::wrongType("color");
-        return v.toUpper();
+    auto set = [&](const char *col, const QVariant &v) {
+        columns.append(QLatin1String(col));
+        values.append(v);
     };
-
-    if (m == "GET" && s.size() == 1) {
-        QSqlQuery &q = m_db.exec(QStringLiteral("SELECT ") + kNoteColumns +
-                                     QStringLiteral(" FROM notes WHERE user_id = ? ORDER BY "
-                                                    "created_at DESC"),
-                                 {me.id});
-        JsonWriter w;
-        w.beginArray();
-        while (q.next())
-            writeNote(w, q);
-        w.endArray();
-        q.finish();
-        return {200, w.take()};
+    if (creating || b.has("name")) {
+        const QString name = b.requiredString("name");
+        RequestBody::checkLength(name, "name", kMaxTitleChars);
+        set("name", name);
     }
-
-    if (m == "POST" && s.size() == 1) {
-        const QString text = b.requiredString("text");
-        const auto subject = b.string("subject", true);
-        const auto color = b.string("color", true);
-        const QString id = newId();
-        const QString ts = nowText();
-        m_db.exec(QStringLiteral("INSERT INTO notes(id, user_id, subject, text, color, created_at, "
-                                 "updated_at) VALUES(?,?,?,?,?,?,?)"),
-                  {id, me.id, subject ? QString(*subject) : QString(QLatin1String("")), text,
-                   color ? colourValue(*color) : nullText(), ts, ts});
-        const QByteArray json = *_noteJson(me.id, id);
-        m_hub.sendToUser(me.id, "note_created", json);
-        return {200, json};
+    const auto icon = b.string("icon_name", true);
+    if (icon) {
+        RequestBody::checkLength(*icon, "icon_name", 100);
+        set("icon_name", icon->isNull() ? nullText() : QVariant(*icon));
     }
+    const QStringList preset = presetColours(icon ? *icon : QString());
+    const char *keys[] = {"color_bg", "color_icon", "color_title", "color_sub"};
+    for (int i = 0; i < 4; ++i) {
+        if (const auto v = b.string(keys[i]))
+            set(keys[i], colour(*v, keys[i]));
+        else if (creating)
+            set(keys[i], preset[i]);
+    }
+    if (const auto v = b.integer("sort_order"))
+        set("sort_order", *v);
+    else if (creating)
+        set("sort_order", m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(sort_order) + 1, 0) FROM "
+                                                     "categories WHERE user_id = ?"),
+                                      {userId}));
+}
 
-    if (s.size() != 2)
-        throw kNotFound;
-    const QString id = s[1];
-    if (!_noteJson(me.id, id))
-        throw HttpError{404, QStringLiteral("Note not found")};
+ApiResponse Api::_createCategory(const Call &c)
+{
+    QStringList columns;
+    QVariantList values;
+    _collectCategoryFields(c.body, c.me.id, true, columns, values);
+    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM categories WHERE user_id = ?"), {c.me.id})
+            .toLongLong() >= kMaxCategoriesPerAccount)
+        throw HttpError{422, QStringLiteral("Too many categories: at most %1 per account")
+                                 .arg(kMaxCategoriesPerAccount)};
+    const QString id = newId();
+    columns << QStringLiteral("id") << QStringLiteral("user_id") << QStringLiteral("created_at");
+    values << id << c.me.id << nowText();
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    m_db.exec(QStringLiteral("INSERT INTO categories(") + columns.join(QLatin1Char(',')) +
+                  QStringLiteral(") VALUES(") + marks.join(QLatin1Char(',')) + QStringLiteral(")"),
+              values);
+    const QByteArray json = *_categoryJson(c.me.id, id);
+    m_hub.sendToUser(c.me.id, "category_updated", json);
+    return {200, json};
+}
 
-    if (m == "PUT") {
+ApiResponse Api::_updateCategory(const Call &c)
+{
+    const QString &id = c.id();
+    if (!_categoryJson(c.me.id, id))
+        throw HttpError{404, QStringLiteral("Category not found")};
+    QStringList columns;
+    QVariantList values;
+    _collectCategoryFields(c.body, c.me.id, false, columns, values);
+    if (!columns.isEmpty()) {
         QStringList sets;
-        QVariantList values;
-        if (const auto v = b.string("text"))
-            sets << QStringLiteral("text = ?"), values << *v;
-        if (const auto v = b.string("subject", true))
-            sets << QStringLiteral("subject = ?"),
-                values << (v->isNull() ? QString(QLatin1String("")) : *v);
-        if (const auto v = b.string("color", true))
-            sets << QStringLiteral("color = ?"), values << colourValue(*v);
-        sets << QStringLiteral("updated_at = ?");
-        values << nowText() << id << me.id;
-        m_db.exec(QStringLiteral("UPDATE notes SET ") + sets.join(QLatin1Char(',')) +
+        for (const QString &col : columns)
+            sets.append(col + QStringLiteral(" = ?"));
+        values << id << c.me.id;
+        m_db.exec(QStringLiteral("UPDATE categories SET ") + sets.join(QLatin1Char(',')) +
                       QStringLiteral(" WHERE id = ? AND user_id = ?"),
                   values);
-        const QByteArray json = *_noteJson(me.id, id);
-        m_hub.sendToUser(me.id, "note_updated", json);
-        return {200, json};
     }
-    if (m == "DELETE") {
-        m_db.exec(QStringLiteral("DELETE FROM notes WHERE id = ? AND user_id = ?"), {id, me.id});
-        m_hub.sendToUser(me.id, "note_deleted", deletedJson(id, false));
-        return {200, QByteArrayLiteral("{\"success\":true}")};
-    }
-    throw kNotFound;
+    const QByteArray json = *_categoryJson(c.me.id, id);
+    m_hub.sendToUser(c.me.id, "category_updated", json);
+    return {200, json};
 }
 
-ApiResponse Api::_routeSettings(const ApiRequest &r, const RequestBody &b, const UserRow &me)
+ApiResponse Api::_deleteCategory(const Call &c)
 {
-    if (r.method == "GET")
-        return {200, _settingsJson(me.id)};
-    if (r.method != "PUT")
-        throw kNotFound;
+    const QString &id = c.id();
+    if (!_categoryJson(c.me.id, id))
+        throw HttpError{404, QStringLiteral("Category not found")};
+    // Tasks of the category stay, without a category (foreign key ON DELETE SET NULL).
+    m_db.exec(QStringLiteral("DELETE FROM categories WHERE id = ? AND user_id = ?"), {id, c.me.id});
+    _tasksChanged(c.me.id);
+    m_hub.sendToUser(c.me.id, "category_updated", deletedJson(id, true));
+    return {200, QByteArrayLiteral("{\"success\":true}")};
+}
+
+ApiResponse Api::_getNotes(const Call &c)
+{
+    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT ") + kNoteColumns +
+                                 QStringLiteral(" FROM notes WHERE user_id = ? ORDER BY "
+                                                "created_at DESC"),
+                             {c.me.id});
+    JsonWriter w;
+    w.beginArray();
+    while (q.next())
+        writeNote(w, q);
+    w.endArray();
+    q.finish();
+    return {200, w.take()};
+}
+
+ApiResponse Api::_createNote(const Call &c)
+{
+    const QString text = c.body.requiredString("text");
+    const auto subject = c.body.string("subject", true);
+    const auto color = c.body.string("color", true);
+    RequestBody::checkLength(text, "text", kMaxTextChars);
+    RequestBody::checkLength(subject.value_or(QString()), "subject", kMaxTitleChars);
+    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM notes WHERE user_id = ?"), {c.me.id})
+            .toLongLong() >= kMaxNotesPerAccount)
+        throw HttpError{
+            422, QStringLiteral("Too many notes: at most %1 per account").arg(kMaxNotesPerAccount)};
+    const QString id = newId();
+    const QString ts = nowText();
+    m_db.exec(QStringLiteral("INSERT INTO notes(id, user_id, subject, text, color, created_at, "
+                             "updated_at) VALUES(?,?,?,?,?,?,?)"),
+              {id, c.me.id, subject && !subject->isNull() ? *subject : QString(QLatin1String("")),
+               text, color ? noteColour(*color) : nullText(), ts, ts});
+    const QByteArray json = *_noteJson(c.me.id, id);
+    m_hub.sendToUser(c.me.id, "note_created", json);
+    return {200, json};
+}
+
+ApiResponse Api::_updateNote(const Call &c)
+{
+    const QString &id = c.id();
+    if (!_noteJson(c.me.id, id))
+        throw HttpError{404, QStringLiteral("Note not found")};
+    QStringList sets;
+    QVariantList values;
+    if (const auto v = c.body.string("text")) {
+        RequestBody::checkLength(*v, "text", kMaxTextChars);
+        sets << QStringLiteral("text = ?"), values << *v;
+    }
+    if (const auto v = c.body.string("subject", true)) {
+        RequestBody::checkLength(*v, "subject", kMaxTitleChars);
+        sets << QStringLiteral("subject = ?"),
+            values << (v->isNull() ? QString(QLatin1String("")) : *v);
+    }
+    if (const auto v = c.body.string("color", true))
+        sets << QStringLiteral("color = ?"), values << noteColour(*v);
+    sets << QStringLiteral("updated_at = ?");
+    values << nowText() << id << c.me.id;
+    m_db.exec(QStringLiteral("UPDATE notes SET ") + sets.join(QLatin1Char(',')) +
+                  QStringLiteral(" WHERE id = ? AND user_id = ?"),
+              values);
+    const QByteArray json = *_noteJson(c.me.id, id);
+    m_hub.sendToUser(c.me.id, "note_updated", json);
+    return {200, json};
+}
+
+ApiResponse Api::_deleteNote(const Call &c)
+{
+    const QString &id = c.id();
+    if (!_noteJson(c.me.id, id))
+        throw HttpError{404, QStringLiteral("Note not found")};
+    m_db.exec(QStringLiteral("DELETE FROM notes WHERE id = ? AND user_id = ?"), {id, c.me.id});
+    m_hub.sendToUser(c.me.id, "note_deleted", deletedJson(id, false));
+    return {200, QByteArrayLiteral("{\"success\":true}")};
+}
+
+ApiResponse Api::_getSettings(const Call &c)
+{
+    return {200, _settingsJson(c.me.id)};
+}
+
+ApiResponse Api::_updateSettings(const Call &c)
+{
     QStringList sets;
     QVariantList values;
     for (const char *key : {"before_15min", "before_30min", "before_1hour", "on_due_day",
                             "at_exact_time", "telegram_enabled"}) {
-        if (const auto v = b.boolean(key)) {
+        if (const auto v = c.body.boolean(key)) {
             sets << QLatin1String(key) + QStringLiteral(" = ?");
             values << int(*v);
         }
     }
-    if (const auto v = b.integer("repeat_interval_minutes")) {
+    if (const auto v = c.body.integer("repeat_interval_minutes")) {
         if (*v < 0 || *v > 24 * 60)
             throw RequestBody::wrongType("repeat_interval_minutes");
         sets << QStringLiteral("repeat_interval_minutes = ?");
         values << *v;
     }
-    _settingsJson(me.id); // makes sure the row exists
+    _settingsJson(c.me.id); // makes sure the row exists
     if (!sets.isEmpty()) {
-        values << me.id;
+        values << c.me.id;
         m_db.exec(QStringLiteral("UPDATE notification_settings SET ") +
                       sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE user_id = ?"),
                   values);
     }
-    return {200, _settingsJson(me.id)};
+    return {200, _settingsJson(c.me.id)};
 }
 
 } // namespace karvo::server

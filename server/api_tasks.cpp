@@ -17,8 +17,6 @@ const QString kTaskColumns = QStringLiteral(
     "id,user_id,category_id,title,description,checklist,task_number,status,is_important,due_date,"
     "time_from,time_to,is_recurring,recurrence_rule,deleted_at,created_at,updated_at");
 
-const HttpError kNotFound{404, QStringLiteral("Not found")};
-
 QVariant nullText()
 {
     return QVariant(QMetaType(QMetaType::QString));
@@ -86,6 +84,10 @@ QString normaliseDate(const QString &text, const char *key)
 // The checklist as stored: a JSON array of {"text", "done"} objects.
 QByteArray normaliseChecklist(const QJsonValue &value)
 {
+    auto tooMany = [] {
+        return HttpError{422, QStringLiteral("Field checklist has too many items: at most %1")
+                                  .arg(Api::kMaxChecklistItems)};
+    };
     QJsonArray items;
     if (value.isNull())
         return QByteArrayLiteral("[]");
@@ -101,6 +103,8 @@ QByteArray normaliseChecklist(const QJsonValue &value)
     } else {
         throw RequestBody::wrongType("checklist");
     }
+    if (items.size() > Api::kMaxChecklistItems)
+        throw tooMany();
     JsonWriter w;
     w.beginArray();
     for (const QJsonValue &item : items) {
@@ -111,6 +115,7 @@ QByteArray normaliseChecklist(const QJsonValue &value)
         const QJsonValue done = o.value(QLatin1String("done"));
         if (!text.isString() || !(done.isUndefined() || done.isNull() || done.isBool()))
             throw RequestBody::wrongType("checklist");
+        RequestBody::checkLength(text.toString(), "checklist", Api::kMaxTitleChars);
         w.beginObject().key("text").string(text.toString()).key("done").boolean(done.toBool());
         w.endObject();
     }
@@ -156,10 +161,14 @@ void Api::_applyTaskFields(const RequestBody &b, const QString &userId, QStringL
         columns.append(QLatin1String(column));
         values.append(value);
     };
-    if (const auto v = b.string("title"))
+    if (const auto v = b.string("title")) {
+        RequestBody::checkLength(*v, "title", kMaxTitleChars);
         set("title", *v);
-    if (const auto v = b.string("description", true))
+    }
+    if (const auto v = b.string("description", true)) {
+        RequestBody::checkLength(*v, "description", kMaxTextChars);
         set("description", v->isNull() ? nullText() : QVariant(*v));
+    }
     if (const auto v = b.string("category_id", true)) {
         if (v->isEmpty()) {
             set("category_id", nullText());
@@ -201,178 +210,222 @@ void Api::_applyTaskFields(const RequestBody &b, const QString &userId, QStringL
     // server's: a client sending them is ignored.
 }
 
-ApiResponse Api::_routeTasks(const ApiRequest &r, const Segments &s, const RequestBody &b,
-                             const UserRow &me)
+bool Api::_taskIsTrashed(const QString &userId, const QString &id)
 {
-    const QByteArray &m = r.method;
-    const qsizetype n = s.size();
+    QSqlQuery &q = m_db.exec(
+        QStringLiteral("SELECT deleted_at FROM tasks WHERE id = ? AND user_id = ?"), {id, userId});
+    if (!q.next())
+        throw HttpError{404, QStringLiteral("Task not found")};
+    const bool trashed = !q.value(0).isNull();
+    q.finish();
+    return trashed;
+}
 
-    if (m == "GET" && n == 1) {
-        if (r.query.hasQueryItem(QStringLiteral("date"))) {
-            const QString day = r.query.queryItemValue(QStringLiteral("date"));
-            if (!QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid())
-                throw HttpError{400, QStringLiteral("Invalid date")};
-            return {200, _taskList(QStringLiteral("user_id = ? AND deleted_at IS NULL AND "
-                                                  "due_date = ?"),
-                                   {me.id, day}, QStringLiteral("task_number"))};
-        }
-        // The full list is what every client loads at start; keep it (and its gzip form)
-        // until the account's tasks change.
-        auto it = m_allTasksCache.constFind(me.id);
-        if (it == m_allTasksCache.constEnd()) {
-            QByteArray json = _taskList(QStringLiteral("user_id = ? AND deleted_at IS NULL"),
-                                        {me.id}, QStringLiteral("task_number"));
-            QByteArray gz = json.size() > 8192 ? gzipCompress(json) : QByteArray();
-            it = m_allTasksCache.insert(me.id, {std::move(json), std::move(gz)});
-        }
-        return {200, it.value().first, it.value().second};
-    }
-    if (m == "GET" && n == 2 && s[1] == QLatin1String("important"))
+ApiResponse Api::_getTasks(const Call &c)
+{
+    const QUrlQuery &query = c.request.query;
+    if (query.hasQueryItem(QStringLiteral("date"))) {
+        const QString day = query.queryItemValue(QStringLiteral("date"));
+        if (!QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid())
+            throw HttpError{400, QStringLiteral("Invalid date")};
         return {200, _taskList(QStringLiteral("user_id = ? AND deleted_at IS NULL AND "
-                                              "is_important = 1 AND status <> 'done'"),
-                               {me.id}, QStringLiteral("due_date IS NULL, due_date, task_number"))};
-    if (m == "GET" && n == 2 && s[1] == QLatin1String("trashed"))
-        return {200, _taskList(QStringLiteral("user_id = ? AND deleted_at IS NOT NULL"), {me.id},
-                               QStringLiteral("deleted_at DESC"))};
-    if (m == "GET" && n == 2 && s[1] == QLatin1String("completed")) {
-        bool okL = true, okO = true;
-        qint64 limit = 20, offset = 0;
-        if (r.query.hasQueryItem(QStringLiteral("limit")))
-            limit = r.query.queryItemValue(QStringLiteral("limit")).toLongLong(&okL);
-        if (r.query.hasQueryItem(QStringLiteral("offset")))
-            offset = r.query.queryItemValue(QStringLiteral("offset")).toLongLong(&okO);
-        if (!okL || !okO || limit < 1 || limit > 200 || offset < 0)
-            throw HttpError{400, QStringLiteral("Invalid limit or offset")};
-        return {200,
-                _taskList(QStringLiteral("user_id = ? AND deleted_at IS NULL AND "
-                                         "status = 'done'"),
-                          {me.id, limit, offset},
-                          QStringLiteral("updated_at DESC, task_number DESC LIMIT ? OFFSET ?"))};
+                                              "due_date = ?"),
+                               {c.me.id, day}, QStringLiteral("task_number"))};
     }
-
-    if (m == "POST" && n == 1) {
-        b.requiredString("title");
-        QStringList columns;
-        QVariantList values;
-        _applyTaskFields(b, me.id, columns, values);
-        const QString id = newId();
-        const QString ts = nowText();
-        Transaction tx(m_db);
-        m_db.exec(QStringLiteral("UPDATE users SET task_counter = task_counter + 1 WHERE id = ?"),
-                  {me.id});
-        const qint64 number =
-            m_db.scalar(QStringLiteral("SELECT task_counter FROM users WHERE id = ?"), {me.id})
-                .toLongLong();
-        for (const char *c : {"id", "user_id", "task_number", "created_at", "updated_at"})
-            columns.append(QLatin1String(c));
-        values << id << me.id << number << ts << ts;
-        QStringList marks;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            marks.append(QStringLiteral("?"));
-        // Column names come from the fixed list above, never from the request.
-        m_db.exec(QStringLiteral("INSERT INTO tasks(") + columns.join(QLatin1Char(',')) +
-                      QStringLiteral(") VALUES(") + marks.join(QLatin1Char(',')) +
-                      QStringLiteral(")"),
-                  values);
-        tx.commit();
-        _tasksChanged(me.id);
-        const QByteArray json = *_taskJson(me.id, id);
-        m_hub.sendToUser(me.id, "task_created", json);
-        return {200, json};
+    // The full list is what every client loads at start; keep it (and its gzip form)
+    // until the account's tasks change, within the cache's budget.
+    auto it = m_allTasksCache.find(c.me.id);
+    if (it != m_allTasksCache.end()) {
+        it->lastUse = ++m_cacheClock;
+        return {200, it->json, it->gzip};
     }
-
-    if (m == "DELETE" && n == 3 && s[1] == QLatin1String("trash") &&
-        s[2] == QLatin1String("empty")) {
-        QStringList ids;
-        QSqlQuery &q = m_db.exec(
-            QStringLiteral("SELECT id FROM tasks WHERE user_id = ? AND deleted_at IS NOT NULL"),
-            {me.id});
-        while (q.next())
-            ids.append(q.value(0).toString());
-        q.finish();
-        m_db.exec(QStringLiteral("DELETE FROM tasks WHERE user_id = ? AND deleted_at IS NOT NULL"),
-                  {me.id});
-        _tasksChanged(me.id);
-        for (const QString &id : ids) {
-            JsonWriter w;
-            w.beginObject().key("id").string(id).endObject();
-            m_hub.sendToUser(me.id, "task_deleted", w.data());
+    QByteArray json = _taskList(QStringLiteral("user_id = ? AND deleted_at IS NULL"), {c.me.id},
+                                QStringLiteral("task_number"));
+    QByteArray gz = json.size() > 8192 ? gzipCompress(json) : QByteArray();
+    const qsizetype size = json.size() + gz.size();
+    const qsizetype budget = m_options.listCacheBytes;
+    // A list bigger than a quarter of the budget is served without being kept.
+    if (size <= budget / 4) {
+        while (m_cachedBytes + size > budget && !m_allTasksCache.isEmpty()) {
+            auto oldest = m_allTasksCache.begin();
+            for (auto i = m_allTasksCache.begin(); i != m_allTasksCache.end(); ++i) {
+                if (i->lastUse < oldest->lastUse)
+                    oldest = i;
+            }
+            m_cachedBytes -= oldest->bytes();
+            m_allTasksCache.erase(oldest);
         }
-        return {200, QByteArrayLiteral("{\"success\":true}")};
+        m_allTasksCache.insert(c.me.id, {json, gz, ++m_cacheClock});
+        m_cachedBytes += size;
     }
+    return {200, std::move(json), std::move(gz)};
+}
 
-    if (n < 2)
-        throw kNotFound;
-    const QString id = s[1];
-    // Every operation below first proves the task is the caller's.
-    const auto existing = [&] {
-        QSqlQuery &q =
-            m_db.exec(QStringLiteral("SELECT deleted_at FROM tasks WHERE id = ? AND user_id = ?"),
-                      {id, me.id});
-        if (!q.next())
-            throw HttpError{404, QStringLiteral("Task not found")};
-        const bool trashed = !q.value(0).isNull();
-        q.finish();
-        return trashed;
-    };
+void Api::_dropCachedList(const QString &userId)
+{
+    const auto it = m_allTasksCache.find(userId);
+    if (it == m_allTasksCache.end())
+        return;
+    m_cachedBytes -= it->bytes();
+    m_allTasksCache.erase(it);
+}
 
-    if (m == "PUT" && n == 2) {
-        existing();
-        QStringList columns;
-        QVariantList values;
-        _applyTaskFields(b, me.id, columns, values);
-        columns.append(QStringLiteral("updated_at"));
-        values.append(nowText());
-        QStringList sets;
-        for (const QString &c : columns)
-            sets.append(c + QStringLiteral(" = ?"));
-        values << id << me.id;
-        m_db.exec(QStringLiteral("UPDATE tasks SET ") + sets.join(QLatin1Char(',')) +
-                      QStringLiteral(" WHERE id = ? AND user_id = ?"),
-                  values);
-        _tasksChanged(me.id);
-        const QByteArray json = *_taskJson(me.id, id);
-        m_hub.sendToUser(me.id, "task_updated", json);
-        return {200, json};
+ApiResponse Api::_getTasksImportant(const Call &c)
+{
+    return {200, _taskList(QStringLiteral("user_id = ? AND deleted_at IS NULL AND "
+                                          "is_important = 1 AND status <> 'done'"),
+                           {c.me.id}, QStringLiteral("due_date IS NULL, due_date, task_number"))};
+}
+
+ApiResponse Api::_getTasksTrashed(const Call &c)
+{
+    return {200, _taskList(QStringLiteral("user_id = ? AND deleted_at IS NOT NULL"), {c.me.id},
+                           QStringLiteral("deleted_at DESC"))};
+}
+
+ApiResponse Api::_getTasksCompleted(const Call &c)
+{
+    const QUrlQuery &query = c.request.query;
+    bool okL = true, okO = true;
+    qint64 limit = 20, offset = 0;
+    if (query.hasQueryItem(QStringLiteral("limit")))
+        limit = query.queryItemValue(QStringLiteral("limit")).toLongLong(&okL);
+    if (query.hasQueryItem(QStringLiteral("offset")))
+        offset = query.queryItemValue(QStringLiteral("offset")).toLongLong(&okO);
+    if (!okL || !okO || limit < 1 || limit > 200 || offset < 0)
+        throw HttpError{400, QStringLiteral("Invalid limit or offset")};
+    return {200, _taskList(QStringLiteral("user_id = ? AND deleted_at IS NULL AND status = 'done'"),
+                           {c.me.id, limit, offset},
+                           QStringLiteral("updated_at DESC, task_number DESC LIMIT ? OFFSET ?"))};
+}
+
+ApiResponse Api::_createTask(const Call &c)
+{
+    const UserRow &me = c.me;
+    c.body.requiredString("title");
+    QStringList columns;
+    QVariantList values;
+    _applyTaskFields(c.body, me.id, columns, values);
+    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM tasks WHERE user_id = ?"), {me.id})
+            .toLongLong() >= kMaxTasksPerAccount)
+        throw HttpError{
+            422, QStringLiteral("Too many tasks: at most %1 per account").arg(kMaxTasksPerAccount)};
+    const QString id = newId();
+    const QString ts = nowText();
+    Transaction tx(m_db);
+    m_db.exec(QStringLiteral("UPDATE users SET task_counter = task_counter + 1 WHERE id = ?"),
+              {me.id});
+    const qint64 number =
+        m_db.scalar(QStringLiteral("SELECT task_counter FROM users WHERE id = ?"), {me.id})
+            .toLongLong();
+    for (const char *col : {"id", "user_id", "task_number", "created_at", "updated_at"})
+        columns.append(QLatin1String(col));
+    values << id << me.id << number << ts << ts;
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    // Column names come from the fixed list above, never from the request.
+    m_db.exec(QStringLiteral("INSERT INTO tasks(") + columns.join(QLatin1Char(',')) +
+                  QStringLiteral(") VALUES(") + marks.join(QLatin1Char(',')) + QStringLiteral(")"),
+              values);
+    tx.commit();
+    _tasksChanged(me.id);
+    const QByteArray json = *_taskJson(me.id, id);
+    m_hub.sendToUser(me.id, "task_created", json);
+    return {200, json};
+}
+
+ApiResponse Api::_emptyTrash(const Call &c)
+{
+    const UserRow &me = c.me;
+    QStringList ids;
+    QSqlQuery &q = m_db.exec(
+        QStringLiteral("SELECT id FROM tasks WHERE user_id = ? AND deleted_at IS NOT NULL"),
+        {me.id});
+    while (q.next())
+        ids.append(q.value(0).toString());
+    q.finish();
+    m_db.exec(QStringLiteral("DELETE FROM tasks WHERE user_id = ? AND deleted_at IS NOT NULL"),
+              {me.id});
+    _tasksChanged(me.id);
+    for (const QString &id : ids) {
+        JsonWriter w;
+        w.beginObject().key("id").string(id).endObject();
+        m_hub.sendToUser(me.id, "task_deleted", w.data());
     }
+    return {200, QByteArrayLiteral("{\"success\":true}")};
+}
 
-    if (m == "DELETE" && n == 2) {
-        if (!existing()) {
-            m_db.exec(QStringLiteral("UPDATE tasks SET deleted_at = ?, updated_at = ? WHERE id = ? "
-                                     "AND user_id = ?"),
-                      {nowText(), nowText(), id, me.id});
-            _tasksChanged(me.id);
-            JsonWriter w;
-            w.beginObject().key("id").string(id).endObject();
-            m_hub.sendToUser(me.id, "task_deleted", w.data());
-        }
-        return {200, QByteArrayLiteral("{\"success\":true}")};
-    }
+ApiResponse Api::_updateTask(const Call &c)
+{
+    const UserRow &me = c.me;
+    const QString &id = c.id();
+    // A trashed task changes only by being restored: an edit would be broadcast and put it
+    // back into other devices' lists.
+    if (_taskIsTrashed(me.id, id))
+        throw HttpError{409, QStringLiteral("Task is in the trash: restore it first")};
+    QStringList columns;
+    QVariantList values;
+    _applyTaskFields(c.body, me.id, columns, values);
+    columns.append(QStringLiteral("updated_at"));
+    values.append(nowText());
+    QStringList sets;
+    for (const QString &col : columns)
+        sets.append(col + QStringLiteral(" = ?"));
+    values << id << me.id;
+    m_db.exec(QStringLiteral("UPDATE tasks SET ") + sets.join(QLatin1Char(',')) +
+                  QStringLiteral(" WHERE id = ? AND user_id = ?"),
+              values);
+    _tasksChanged(me.id);
+    const QByteArray json = *_taskJson(me.id, id);
+    m_hub.sendToUser(me.id, "task_updated", json);
+    return {200, json};
+}
 
-    if (m == "POST" && n == 3 && s[2] == QLatin1String("restore")) {
-        const bool trashed = existing();
-        if (trashed) {
-            m_db.exec(QStringLiteral("UPDATE tasks SET deleted_at = NULL, updated_at = ? WHERE id "
-                                     "= ? AND user_id = ?"),
-                      {nowText(), id, me.id});
-            _tasksChanged(me.id);
-        }
-        const QByteArray json = *_taskJson(me.id, id);
-        if (trashed)
-            m_hub.sendToUser(me.id, "task_created", json);
-        return {200, json};
-    }
-
-    if (m == "DELETE" && n == 3 && s[2] == QLatin1String("permanent")) {
-        existing();
-        m_db.exec(QStringLiteral("DELETE FROM tasks WHERE id = ? AND user_id = ?"), {id, me.id});
+ApiResponse Api::_trashTask(const Call &c)
+{
+    const UserRow &me = c.me;
+    const QString &id = c.id();
+    if (!_taskIsTrashed(me.id, id)) {
+        m_db.exec(QStringLiteral("UPDATE tasks SET deleted_at = ?, updated_at = ? WHERE id = ? "
+                                 "AND user_id = ?"),
+                  {nowText(), nowText(), id, me.id});
         _tasksChanged(me.id);
         JsonWriter w;
         w.beginObject().key("id").string(id).endObject();
         m_hub.sendToUser(me.id, "task_deleted", w.data());
-        return {200, QByteArrayLiteral("{\"success\":true}")};
     }
-    throw kNotFound;
+    return {200, QByteArrayLiteral("{\"success\":true}")};
+}
+
+ApiResponse Api::_restoreTask(const Call &c)
+{
+    const UserRow &me = c.me;
+    const QString &id = c.id();
+    const bool trashed = _taskIsTrashed(me.id, id);
+    if (trashed) {
+        m_db.exec(QStringLiteral("UPDATE tasks SET deleted_at = NULL, updated_at = ? WHERE id "
+                                 "= ? AND user_id = ?"),
+                  {nowText(), id, me.id});
+        _tasksChanged(me.id);
+    }
+    const QByteArray json = *_taskJson(me.id, id);
+    if (trashed)
+        m_hub.sendToUser(me.id, "task_created", json);
+    return {200, json};
+}
+
+ApiResponse Api::_purgeTask(const Call &c)
+{
+    const UserRow &me = c.me;
+    const QString &id = c.id();
+    _taskIsTrashed(me.id, id);
+    m_db.exec(QStringLiteral("DELETE FROM tasks WHERE id = ? AND user_id = ?"), {id, me.id});
+    _tasksChanged(me.id);
+    JsonWriter w;
+    w.beginObject().key("id").string(id).endObject();
+    m_hub.sendToUser(me.id, "task_deleted", w.data());
+    return {200, QByteArrayLiteral("{\"success\":true}")};
 }
 
 } // namespace karvo::server

@@ -202,13 +202,13 @@ QSqlQuery &Database::exec(const QString &sql, const QVariantList &args)
 {
     auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
-        QSqlQuery q(m_db);
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw DatabaseError("prepare failed: " + q.lastError().text().toStdString());
-        it = m_statements.insert(sql, q);
+        auto q = std::make_unique<QSqlQuery>(m_db);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql))
+            throw DatabaseError("prepare failed: " + q->lastError().text().toStdString());
+        it = m_statements.emplace(sql, std::move(q)).first;
     }
-    QSqlQuery &q = it.value();
+    QSqlQuery &q = *it->second;
     q.finish();
     for (int i = 0; i < args.size(); ++i)
         q.bindValue(i, args[i]);

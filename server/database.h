@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace karvo::server {
 
@@ -25,7 +26,8 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Prepares (once per SQL text) and runs a statement with positional parameters.
-    // The returned query is positioned before the first row. Throws DatabaseError.
+    // The returned query is positioned before the first row and stays valid for the
+    // database's lifetime (until the same SQL text runs again). Throws DatabaseError.
     QSqlQuery &exec(const QString &sql, const QVariantList &args = {});
     // The first column of the first row, or an invalid QVariant.
     QVariant scalar(const QString &sql, const QVariantList &args = {});
@@ -42,7 +44,9 @@ private:
 
     QString m_connection;
     QSqlDatabase m_db;
-    QHash<QString, QSqlQuery> m_statements;
+    // Each statement lives in its own allocation, so a reference handed out by exec()
+    // survives the table growing.
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
 };
 
 // Rolls back unless committed.

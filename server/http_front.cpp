@@ -432,6 +432,7 @@ private:
             r.query = QUrlQuery(QString::fromLatin1(m_query));
             r.body = m_body;
             r.authorization = m_head.value("authorization");
+            r.peer = m_socket->peerAddress();
             res = m_front.m_api.handle(r);
         }
         m_body.clear();
@@ -440,7 +441,7 @@ private:
             res.gzipBody = gzipCompress(res.body);
         const bool gzip = gzipOk && !res.gzipBody.isEmpty();
         _write(res.status, gzip ? res.gzipBody : res.body, gzip, !keepAlive,
-               m_head.method == "HEAD");
+               m_head.method == "HEAD", res.headers);
         m_front._log(m_head.method, m_path, res.status, m_started.nsecsElapsed());
     }
 
@@ -452,7 +453,8 @@ private:
             m_front._log(m_head.method, m_path, status, m_started.nsecsElapsed());
     }
 
-    void _write(int status, const QByteArray &body, bool gzip, bool close, bool headOnly)
+    void _write(int status, const QByteArray &body, bool gzip, bool close, bool headOnly,
+                const QList<std::pair<QByteArray, QByteArray>> &headers = {})
     {
         QByteArray out;
         out.reserve(body.size() + 160);
@@ -463,6 +465,8 @@ private:
         out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
         if (status == 503)
             out += "Retry-After: 5\r\n";
+        for (const auto &[name, value] : headers)
+            out += name + ": " + value + "\r\n";
         if (close)
             out += "Connection: close\r\n";
         out += "\r\n";

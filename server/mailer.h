@@ -21,14 +21,14 @@ public:
 
     // False when the message could not be stored.
     bool send(const Mail &mail);
-    const QList<Mail> &sent() const { return m_sent; }
+    // The messages in the outbox, read back from the file (nothing is kept in memory).
+    QList<Mail> sent() const;
     QString outboxPath() const { return m_path; }
 
     static QString readOutbox(const QString &path);
 
 private:
     QString m_path;
-    QList<Mail> m_sent;
 };
 
 } // namespace karvo::server

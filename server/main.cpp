@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -141,7 +142,17 @@ int main(int argc, char **argv)
     const QCommandLineOption key(QStringLiteral("key"),
                                  QStringLiteral("The private key of --cert (PEM)."),
                                  QStringLiteral("file"));
-    parser.addOptions({dataDir, listen, cert, key});
+    const QCommandLineOption signIns(
+        QStringLiteral("sign-ins-per-address"),
+        QStringLiteral("Sign-in attempts one client address may make a minute (default: %1).")
+            .arg(ServerOptions().signInsPerAddress),
+        QStringLiteral("n"));
+    const QCommandLineOption accounts(
+        QStringLiteral("accounts-per-address"),
+        QStringLiteral("New accounts one client address may make an hour (default: %1).")
+            .arg(ServerOptions().accountsPerAddress),
+        QStringLiteral("n"));
+    parser.addOptions({dataDir, listen, cert, key, signIns, accounts});
     parser.addPositionalArgument(QStringLiteral("admin"),
                                  QStringLiteral("An administration command (above) instead of "
                                                 "running the server."),
@@ -166,6 +177,17 @@ int main(int argc, char **argv)
                               .arg(parser.value(listen)));
     options.certFile = parser.value(cert);
     options.keyFile = parser.value(key);
+    for (const auto &[option, field] : {std::pair{&signIns, &ServerOptions::signInsPerAddress},
+                                        std::pair{&accounts, &ServerOptions::accountsPerAddress}}) {
+        if (!parser.isSet(*option))
+            continue;
+        bool ok = false;
+        const int n = parser.value(*option).toInt(&ok);
+        if (!ok || n < 1)
+            return usageError(QStringLiteral("--%1 takes a whole number above 0, not \"%2\".")
+                                  .arg(option->names().first(), parser.value(*option)));
+        options.*field = n;
+    }
 
     const QStringList positional = parser.positionalArguments();
     if (!positional.isEmpty()) {

@@ -9,6 +9,14 @@ HttpError RequestBody::wrongType(const char *key)
     return HttpError{400, QStringLiteral("Invalid field: %1").arg(QLatin1String(key))};
 }
 
+void RequestBody::checkLength(const QString &text, const char *key, qsizetype maxChars)
+{
+    if (text.size() > maxChars)
+        throw HttpError{422, QStringLiteral("Field %1 is too long: at most %2 characters")
+                                 .arg(QLatin1String(key))
+                                 .arg(maxChars)};
+}
+
 bool RequestBody::isNull(const char *key) const
 {
     return m_object.value(QLatin1String(key)).isNull();

@@ -31,6 +31,8 @@ public:
     const QJsonObject &object() const { return m_object; }
 
     static HttpError wrongType(const char *key);
+    // 422 naming the field when text is longer than maxChars characters.
+    static void checkLength(const QString &text, const char *key, qsizetype maxChars);
 
 private:
     QJsonObject m_object;

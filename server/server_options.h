@@ -39,6 +39,13 @@ struct ServerOptions {
         int maxWebSocketsPerAccount = 16;
         qint64 maxWebSocketMessageBytes = 64 * 1024;
     } limits;
+    // Memory the cache of full task lists may hold.
+    qsizetype listCacheBytes = 64 * 1024 * 1024;
+    // Per client address, in a sliding window: sign-in attempts (login, anonymous) per
+    // minute, new accounts per hour, password resets per 15 minutes.
+    int signInsPerAddress = 60;
+    int accountsPerAddress = 20;
+    int resetsPerAddress = 10;
 };
 
 } // namespace karvo::server

@@ -1,5 +1,7 @@
 #include "ws_hub.h"
 
+#include "passwords.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -67,6 +69,7 @@ void WsHub::accept(std::unique_ptr<QWebSocket> owned)
     socket->setParent(this);
     m_byUser.insert(userId, socket);
     m_userOf.insert(socket, userId);
+    m_sessionOf.insert(socket, secretHash(token));
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString &message) { _onText(socket, message); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { _remove(socket); });
@@ -107,7 +110,23 @@ void WsHub::_remove(QWebSocket *socket)
         return;
     m_byUser.remove(it.value(), socket);
     m_userOf.erase(it);
+    m_sessionOf.remove(socket);
     socket->deleteLater();
+}
+
+void WsHub::_drop(QWebSocket *socket)
+{
+    const auto it = m_userOf.find(socket);
+    if (it == m_userOf.end())
+        return;
+    m_byUser.remove(it.value(), socket);
+    m_userOf.erase(it);
+    m_sessionOf.remove(socket);
+    socket->disconnect(this);
+    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Session ended"));
+    // A peer that never answers the close handshake is cut off.
+    QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
 }
 
 void WsHub::sendToUser(const QString &userId, const char *event, const QByteArray &dataJson)
@@ -124,7 +143,18 @@ void WsHub::closeUser(const QString &userId)
 {
     const auto sockets = m_byUser.values(userId);
     for (QWebSocket *s : sockets)
-        s->close(QWebSocketProtocol::CloseCodeNormal);
+        _drop(s);
+}
+
+void WsHub::closeSessions(const QStringList &tokenHashes)
+{
+    QList<QWebSocket *> sockets;
+    for (auto it = m_sessionOf.cbegin(); it != m_sessionOf.cend(); ++it) {
+        if (tokenHashes.contains(it.value()))
+            sockets.append(it.key());
+    }
+    for (QWebSocket *s : sockets)
+        _drop(s);
 }
 
 int WsHub::connectionCount(const QString &userId) const

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QWebSocketProtocol>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -30,7 +31,10 @@ public:
 
     // {"event": event, "data": dataJson} to every connection of the account.
     void sendToUser(const QString &userId, const char *event, const QByteArray &dataJson);
+    // Closes every connection of the account at once (policy violation: the session is over).
     void closeUser(const QString &userId);
+    // Closes the connections opened with these sessions (hashes of their tokens) at once.
+    void closeSessions(const QStringList &tokenHashes);
     int connectionCount(const QString &userId) const;
     QList<QString> connectedUsers() const;
 
@@ -40,12 +44,15 @@ private:
     void _onText(QWebSocket *socket, const QString &message);
     void _remove(QWebSocket *socket);
     void _refuse(QWebSocket *socket, QWebSocketProtocol::CloseCode code, const QString &reason);
+    // Forgets the socket at once (no further events reach it), then closes it.
+    void _drop(QWebSocket *socket);
 
     Authenticator m_authenticate;
     QMultiHash<QString, QWebSocket *> m_byUser;
     QHash<QWebSocket *, QString> m_userOf;
     int m_maxPerAccount = 16;
     int m_maxTotal = 800;
+    QHash<QWebSocket *, QString> m_sessionOf; // hash of the token the socket opened with
 };
 
 } // namespace karvo::server

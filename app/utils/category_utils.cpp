@@ -1,38 +1,40 @@
 #include "utils/category_utils.h"
 
+#include "common/category_palette.h"
+
 namespace karvo {
 namespace {
 
-CategoryColors colors(const char *bg, const char *icon, const char *title, const char *sub)
+QColor hexColor(std::string_view hex)
 {
-    return {QColor(QLatin1String(bg)), QColor(QLatin1String(icon)), QColor(QLatin1String(title)),
-            QColor(QLatin1String(sub))};
+    return QColor(QLatin1String(hex.data(), qsizetype(hex.size())));
+}
+
+// The colours come from the table the server shares; the rest is the app's own.
+CategoryColors colors(const char *key)
+{
+    const CategoryPalette &p = categoryPalette(key);
+    return {hexColor(p.bg), hexColor(p.icon), hexColor(p.title), hexColor(p.sub)};
 }
 
 QList<CategoryPreset> makePresets()
 {
     // clang-format off
     return {
-        {"work", "work_outline", colors("#DFF3F0", "#CDEBE6", "#0E4B47", "#4F7F7A"),
-         {"Работа", "Work"}, "Work", "Работа"},
-        {"personal", "person_outline", colors("#E3EFFC", "#D6E6F8", "#1E4F8A", "#5C7EA6"),
-         {"Личное", "Personal"}, "Personal", "Личное"},
-        {"home", "home_outlined", colors("#FBE9D9", "#F6DCC4", "#9A5B1B", "#B07A45"),
-         {"Дом", "Home"}, "Home", "Дом"},
-        {"study", "menu_book_outlined", colors("#F0E5F6", "#E4D4EE", "#6B2D8B", "#8E5DA8"),
-         {"Обучение", "Study", "Учёба"}, "Study", "Учёба"},
-        {"health", "favorite_border", colors("#FCE4EC", "#F8BBD0", "#880E4F", "#AD1457"), {}, {}, {}},
-        {"finance", "account_balance_wallet_outlined",
-         colors("#E8F5E9", "#C8E6C9", "#1B5E20", "#388E3C"), {}, {}, {}},
-        {"travel", "flight_outlined", colors("#E1F5FE", "#B3E5FC", "#01579B", "#0277BD"), {}, {}, {}},
-        {"food", "restaurant_outlined", colors("#FFF3E0", "#FFE0B2", "#E65100", "#EF6C00"), {}, {}, {}},
-        {"sport", "fitness_center_outlined", colors("#E0F2F1", "#B2DFDB", "#004D40", "#00695C"),
-         {}, {}, {}},
-        {"music", "music_note_outlined", colors("#E8EAF6", "#C5CAE9", "#1A237E", "#283593"),
-         {}, {}, {}},
-        {"shopping", "shopping_bag_outlined", colors("#FBE9E7", "#FFCCBC", "#BF360C", "#D84315"),
-         {}, {}, {}},
-        {"code", "code", colors("#ECEFF1", "#CFD8DC", "#263238", "#455A64"), {}, {}, {}},
+        {"work", "work_outline", colors("work"), {"Работа", "Work"}, "Work", "Работа"},
+        {"personal", "person_outline", colors("personal"), {"Личное", "Personal"}, "Personal",
+         "Личное"},
+        {"home", "home_outlined", colors("home"), {"Дом", "Home"}, "Home", "Дом"},
+        {"study", "menu_book_outlined", colors("study"), {"Обучение", "Study", "Учёба"}, "Study",
+         "Учёба"},
+        {"health", "favorite_border", colors("health"), {}, {}, {}},
+        {"finance", "account_balance_wallet_outlined", colors("finance"), {}, {}, {}},
+        {"travel", "flight_outlined", colors("travel"), {}, {}, {}},
+        {"food", "restaurant_outlined", colors("food"), {}, {}, {}},
+        {"sport", "fitness_center_outlined", colors("sport"), {}, {}, {}},
+        {"music", "music_note_outlined", colors("music"), {}, {}, {}},
+        {"shopping", "shopping_bag_outlined", colors("shopping"), {}, {}, {}},
+        {"code", "code", colors("code"), {}, {}, {}},
     };
     // clang-format on
 }

@@ -555,7 +555,10 @@ int main(int argc, char **argv)
         if (out.size() < 4096)
             out += chunk;
     });
-    server.start(o.server, {"--data-dir", dir.path() + "/data", "--listen", "127.0.0.1:0"});
+    // Every account of the benchmark comes from this one address.
+    server.start(o.server,
+                 {"--data-dir", dir.path() + "/data", "--listen", "127.0.0.1:0",
+                  "--sign-ins-per-address", "100000", "--accounts-per-address", "100000"});
     quint16 port = 0;
     QElapsedTimer t;
     t.start();

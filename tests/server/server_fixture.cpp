@@ -46,6 +46,7 @@ Reply ServerFixture::call(const QByteArray &method, const QString &path, const Q
     Reply r;
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.raw = reply->readAll();
+    r.headers = reply->rawHeaderPairs();
     r.json = QJsonDocument::fromJson(r.raw);
     if (reply->error() != QNetworkReply::NoError && r.status == 0)
         qWarning() << "request failed:" << reply->errorString();

@@ -19,7 +19,16 @@ struct Reply {
     int status = 0;
     QByteArray raw;
     QJsonDocument json;
+    QList<std::pair<QByteArray, QByteArray>> headers;
 
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const auto &[key, value] : headers) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
+        }
+        return {};
+    }
     QJsonObject object() const { return json.object(); }
     QJsonArray array() const { return json.array(); }
     QString error() const { return json.object().value(QLatin1String("error")).toString(); }

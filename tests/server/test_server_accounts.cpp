@@ -4,6 +4,7 @@
 #include "mailer.h"
 #include "server_fixture.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -281,20 +282,22 @@ private Q_SLOTS:
                         QJsonObject{{"username", "judy"}, {"password", "secret1"}})
                      .status,
                  401);
-        QCOMPARE(f.call("POST", "/api/auth/login", {},
-                        QJsonObject{{"username", "judy"}, {"password", mailed}})
-                     .status,
-                 200);
+        // The reset ended every session; the mailed password opens a new one.
+        QCOMPARE(f.call("GET", "/api/auth/me", j.token).status, 401);
+        const Reply relogin = f.call("POST", "/api/auth/login", {},
+                                     QJsonObject{{"username", "judy"}, {"password", mailed}});
+        QCOMPARE(relogin.status, 200);
+        const Account j2{relogin.object().value("token").toString(), j.id};
 
-        QCOMPARE(f.call("POST", "/api/profile/change-password", j.token,
+        QCOMPARE(f.call("POST", "/api/profile/change-password", j2.token,
                         QJsonObject{{"oldPassword", "bad-old"}, {"newPassword", "newpass1"}})
                      .error(),
                  QString("Wrong old password"));
-        QCOMPARE(f.call("POST", "/api/profile/change-password", j.token,
+        QCOMPARE(f.call("POST", "/api/profile/change-password", j2.token,
                         QJsonObject{{"oldPassword", mailed}, {"newPassword", "short"}})
                      .error(),
                  QString("Password must be at least 6 characters"));
-        QCOMPARE(f.call("POST", "/api/profile/change-password", j.token,
+        QCOMPARE(f.call("POST", "/api/profile/change-password", j2.token,
                         QJsonObject{{"oldPassword", mailed}, {"newPassword", "newpass1"}})
                      .status,
                  200);
@@ -303,13 +306,53 @@ private Q_SLOTS:
                      .status,
                  200);
         // The session that changed the password survives.
-        QCOMPARE(f.call("GET", "/api/auth/me", j.token).status, 200);
+        QCOMPARE(f.call("GET", "/api/auth/me", j2.token).status, 200);
 
         const Account anon = f.anonymous("dev-pw");
         QCOMPARE(f.call("POST", "/api/profile/change-password", anon.token,
                         QJsonObject{{"oldPassword", "x"}, {"newPassword", "newpass1"}})
                      .error(),
                  QString("No password set"));
+    }
+
+    // A new password is mailed only once it is stored: when storing fails, no mail goes out.
+    void resetMailFollowsTheCommit_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("forgotten password") << false;
+        QTest::newRow("password sent to the owner") << true;
+    }
+    void resetMailFollowsTheCommit()
+    {
+        QFETCH(bool, signedIn);
+        ServerFixture f;
+        const Account a = verified(f, "mona", "mona@example.org");
+        const qsizetype mailsBefore = f.server().mailer().sent().size();
+        f.server().database().exec(
+            QStringLiteral("CREATE TRIGGER refuse_password BEFORE UPDATE OF password_hash ON users "
+                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        const Reply r = signedIn ? f.call("POST", "/api/profile/send-password", a.token)
+                                 : f.call("POST", "/api/auth/forgot-password", {},
+                                          QJsonObject{{"username", "mona"}, {"lang", "en"}});
+        QCOMPARE(r.status, 500);
+        QCOMPARE(f.server().mailer().sent().size(), mailsBefore);
+        f.server().database().exec(QStringLiteral("DROP TRIGGER refuse_password"));
+        QCOMPARE(f.call("POST", "/api/auth/login", {},
+                        QJsonObject{{"username", "mona"}, {"password", "secret1"}})
+                     .status,
+                 200);
+        QCOMPARE(f.call("GET", "/api/auth/me", a.token).status, 200);
+    }
+
+    // The outbox file is the only copy of the mail: nothing is kept in memory.
+    void mailIsReadBackFromTheOutbox()
+    {
+        ServerFixture f;
+        verified(f, "nora", "nora@example.org");
+        QCOMPARE(f.server().mailer().sent().size(), 1);
+        QCOMPARE(f.server().mailer().sent().constFirst().to, QString("nora@example.org"));
+        QVERIFY(QFile::remove(f.server().mailer().outboxPath()));
+        QCOMPARE(f.server().mailer().sent().size(), 0);
     }
 
     void deletionIsScheduledRestoredAndSwept()

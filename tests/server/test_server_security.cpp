@@ -1,6 +1,7 @@
 // Object-level authorization, administrator checks, request limits.
 #include "api.h"
 #include "database.h"
+#include "mailer.h"
 #include "server_fixture.h"
 
 #include <QTest>
@@ -188,6 +189,282 @@ private Q_SLOTS:
         QCOMPARE(f.call("PUT", "/api/tasks/x'%20OR%20'1'='1", a.token, QJsonObject{{"title", "x"}})
                      .status,
                  404);
+    }
+
+    // A path that exists answers a wrong method with 405 and the methods it takes; a
+    // literal path never falls through to an id.
+    void wrongMethodAnswers405WithAllow_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("allow");
+        QTest::newRow("open operation")
+            << QByteArray("GET") << "/api/auth/login" << QByteArray("POST");
+        QTest::newRow("list") << QByteArray("PATCH") << "/api/tasks" << QByteArray("GET, POST");
+        QTest::newRow("record") << QByteArray("GET") << "/api/tasks/{task}"
+                                << QByteArray("PUT, DELETE");
+        QTest::newRow("literal beside an id")
+            << QByteArray("DELETE") << "/api/suggestions/mark-read" << QByteArray("PUT");
+        QTest::newRow("settings") << QByteArray("POST") << "/api/notification-settings"
+                                  << QByteArray("GET, PUT");
+        QTest::newRow("profile") << QByteArray("GET") << "/api/profile/change-password"
+                                 << QByteArray("POST");
+    }
+    void wrongMethodAnswers405WithAllow()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, allow);
+        ServerFixture f;
+        const Account a = f.anonymous("d");
+        const QString task = f.createTask(a.token);
+        const Reply r = f.call(method, QString(path).replace("{task}", task), a.token);
+        QCOMPARE(r.status, 405);
+        QCOMPARE(r.header("Allow"), allow);
+        QVERIFY(!r.error().isEmpty());
+    }
+
+    void emailWithControlCharactersIsRefused_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::newRow("terminal escape") << QString("a\x1b[2J\x1b[31m@example.org");
+        QTest::newRow("bell") << QString("a\x07@example.org");
+        QTest::newRow("delete") << QString("a\x7f@example.org");
+        QTest::newRow("C1 control") << QString("a") + QChar(0x9b) + QString("31m@example.org");
+        QTest::newRow("direction override")
+            << QString("a") + QChar(0x202e) + QString("@example.org");
+    }
+    void emailWithControlCharactersIsRefused()
+    {
+        QFETCH(QString, email);
+        ServerFixture f;
+        const Account a = f.registerUser("olga");
+        const Reply r = f.call("POST", "/api/profile/set-email", a.token,
+                               QJsonObject{{"email", email}, {"lang", "en"}});
+        QCOMPARE(r.status, 400);
+        QCOMPARE(r.error(), QString("Invalid email"));
+        QVERIFY(f.server().mailer().sent().isEmpty());
+        QVERIFY(f.call("GET", "/api/auth/me", a.token).object().value("pending_email").isNull());
+    }
+
+    // One client address cannot sign in, register or ask for resets without bound.
+    void attemptsPerAddressAreThrottled_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("bodyPattern"); // %1: the attempt's number
+        QTest::newRow("registrations") << "/api/auth/register"
+                                       << R"({"username":"user_%1","password":"secret1"})";
+        QTest::newRow("new anonymous accounts") << "/api/auth/anonymous"
+                                                << R"({"deviceId":"device-%1"})";
+        QTest::newRow("anonymous sign-ins") << "/api/auth/anonymous"
+                                            << R"({"deviceId":"same"})";
+        QTest::newRow("logins across usernames")
+            << "/api/auth/login"
+            << R"({"username":"nobody_%1","password":"wrong"})";
+        QTest::newRow("password resets") << "/api/auth/forgot-password"
+                                         << R"({"username":"nobody_%1","lang":"en"})";
+    }
+    void attemptsPerAddressAreThrottled()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, bodyPattern);
+        ServerFixture f;
+        int refusedAt = -1;
+        for (int i = 0; i < 100 && refusedAt < 0; ++i) {
+            const Reply r = f.call("POST", path, {}, bodyPattern.arg(i).toUtf8());
+            QVERIFY2(r.status == 200 || r.status == 401 || r.status == 404 || r.status == 429,
+                     qPrintable(QString::number(r.status)));
+            if (r.status == 429)
+                refusedAt = i;
+        }
+        QVERIFY2(refusedAt > 0, "never throttled");
+        QCOMPARE(f.call("POST", path, {}, bodyPattern.arg(1000).toUtf8()).status, 429);
+    }
+
+    // Every writing operation × a shared list of hostile bodies: never a 5xx, the server
+    // stays up and a bystander's data stays as it was.
+    void hostileBodiesNeverCauseServerErrors()
+    {
+        ServerFixture f;
+        const Owned bystander = makeOwned(f);
+        const QByteArray before = snapshot(f, bystander);
+        const Account admin = f.admin("root");
+        const Account me = f.registerUser("prober", "secret1");
+        const QString task = f.createTask(me.token);
+        const QString category =
+            f.call("GET", "/api/categories", me.token).array()[0].toObject().value("id").toString();
+        const QString note = f.call("POST", "/api/notes", me.token, QJsonObject{{"text", "n"}})
+                                 .object()
+                                 .value("id")
+                                 .toString();
+        const QString suggestion =
+            f.call("POST", "/api/suggestions", me.token, QJsonObject{{"title", "s"}})
+                .object()
+                .value("id")
+                .toString();
+
+        struct Endpoint {
+            QByteArray method;
+            QString path;
+        };
+        const QList<Endpoint> endpoints = {
+            {"POST", "/api/auth/login"},
+            {"POST", "/api/auth/register"},
+            {"POST", "/api/auth/anonymous"},
+            {"POST", "/api/auth/forgot-password"},
+            {"PATCH", "/api/auth/me/timezone"},
+            {"POST", "/api/auth/set-credentials"},
+            {"POST", "/api/profile/set-email"},
+            {"POST", "/api/profile/verify-email"},
+            {"POST", "/api/profile/change-password"},
+            {"POST", "/api/tasks"},
+            {"PUT", "/api/tasks/" + task},
+            {"POST", "/api/tasks/" + task + "/restore"},
+            {"POST", "/api/categories"},
+            {"PUT", "/api/categories/" + category},
+            {"POST", "/api/notes"},
+            {"PUT", "/api/notes/" + note},
+            {"PUT", "/api/notification-settings"},
+            {"POST", "/api/suggestions"},
+            {"POST", "/api/suggestions/" + suggestion + "/replies"},
+        };
+        const QStringList keys = {"title",
+                                  "body",
+                                  "text",
+                                  "subject",
+                                  "color",
+                                  "description",
+                                  "checklist",
+                                  "status",
+                                  "is_important",
+                                  "due_date",
+                                  "time_from",
+                                  "time_to",
+                                  "is_recurring",
+                                  "recurrence_rule",
+                                  "category_id",
+                                  "name",
+                                  "icon_name",
+                                  "color_bg",
+                                  "color_icon",
+                                  "color_title",
+                                  "color_sub",
+                                  "sort_order",
+                                  "before_15min",
+                                  "before_30min",
+                                  "before_1hour",
+                                  "on_due_day",
+                                  "at_exact_time",
+                                  "repeat_interval_minutes",
+                                  "telegram_enabled",
+                                  "username",
+                                  "password",
+                                  "deviceId",
+                                  "lang",
+                                  "email",
+                                  "code",
+                                  "oldPassword",
+                                  "newPassword",
+                                  "timezone"};
+        // Every key set to one value; with validText, the texts most operations require
+        // are valid, so the value reaches the other fields' checks.
+        auto allKeys = [&](const QJsonValue &v, bool validText = false) {
+            QJsonObject o;
+            for (const QString &k : keys)
+                o.insert(k, v);
+            if (validText) {
+                for (const char *k : {"title", "text", "name"})
+                    o.insert(QLatin1String(k), "valid");
+            }
+            return QJsonDocument(o).toJson(QJsonDocument::Compact);
+        };
+        QList<std::pair<const char *, QByteArray>> bodies = {
+            {"broken JSON", "{\"title\":"},
+            {"not an object", "[1,2,3]"},
+            {"a bare string", "\"title\""},
+            {"null document", "null"},
+            {"trailing garbage", "{\"title\":\"x\"} {"},
+            {"invalid UTF-8", "{\"title\":\"\xff\xfe\xc3\x28\",\"text\":\"\xed\xa0\x80\"}"},
+            {"all null", allKeys(QJsonValue::Null)},
+            {"all true", allKeys(true)},
+            {"all zero", allKeys(0)},
+            {"all huge numbers", allKeys(1e300)},
+            {"all negative", allKeys(-1)},
+            {"all fractions", allKeys(0.5)},
+            {"all empty", allKeys("")},
+            {"all arrays", allKeys(QJsonArray{1, "x", QJsonValue::Null})},
+            {"all objects", allKeys(QJsonObject{{"a", 1}})},
+            {"impossible date", allKeys("2025-02-30")},
+            {"impossible time", allKeys("25:61")},
+            {"date-like text", allKeys("2025-13-01T99:99:99Z")},
+            {"path tricks", allKeys("../../../etc/passwd")},
+            {"NUL inside", allKeys(QString(QString("a") + QChar(0) + QString("b")))},
+            {"SQL", allKeys("' OR 1=1; DROP TABLE users; --")},
+            {"200 KB title", QJsonDocument(QJsonObject{{"title", QString(200 * 1024, 'x')},
+                                                       {"text", QString(200 * 1024, 'y')}})
+                                 .toJson(QJsonDocument::Compact)},
+        };
+        const QList<std::pair<const char *, QJsonValue>> values = {
+            {"null", QJsonValue::Null},
+            {"true", true},
+            {"zero", 0},
+            {"huge numbers", 1e300},
+            {"negative", -1},
+            {"fractions", 0.5},
+            {"empty", ""},
+            {"arrays", QJsonArray{1, "x", QJsonValue::Null}},
+            {"impossible date", "2025-02-30"},
+            {"impossible time", "24:00"},
+        };
+        for (const auto &[name, value] : values)
+            bodies.append({name, allKeys(value, true)});
+        QByteArray deep;
+        for (int i = 0; i < 5000; ++i)
+            deep += "{\"a\":[";
+        bodies.append({"5,000-deep nesting", "{\"title\":" + deep});
+        deep = "{\"title\":\"x\",\"checklist\":";
+        for (int i = 0; i < 5000; ++i)
+            deep += "[";
+        for (int i = 0; i < 5000; ++i)
+            deep += "]";
+        bodies.append({"5,000-deep checklist", deep + "}"});
+
+        for (const Endpoint &e : endpoints) {
+            for (const auto &[name, body] : bodies) {
+                const Reply r = f.call(e.method, e.path, me.token, body);
+                QVERIFY2(
+                    r.status >= 200 && r.status < 500,
+                    qPrintable(QStringLiteral("%1 %2 with %3: %4 %5")
+                                   .arg(QString::fromLatin1(e.method), e.path, QLatin1String(name))
+                                   .arg(r.status)
+                                   .arg(QString::fromUtf8(r.raw.left(200)))));
+            }
+        }
+        // Ids that try to leave their place.
+        const QStringList ids = {"..",        "..%2F..%2Fusers", "%00", "x'%20OR%20'1'='1",
+                                 "%E2%80%AE", QString(5000, 'i')};
+        for (const QString &id : ids) {
+            for (const QString &pattern :
+                 {QStringLiteral("/api/tasks/%1"), QStringLiteral("/api/notes/%1"),
+                  QStringLiteral("/api/categories/%1")}) {
+                const Reply r = f.call("PUT", pattern.arg(id), me.token, QByteArray("{}"));
+                QVERIFY2(r.status >= 400 && r.status < 500,
+                         qPrintable(pattern.arg(id.left(40)) + QString::number(r.status)));
+            }
+        }
+
+        QCOMPARE(f.call("GET", "/api/auth/me", bystander.owner.token).status, 200);
+        QCOMPARE(snapshot(f, bystander), before);
+        QCOMPARE(f.call("GET", "/api/suggestions/count", admin.token).status, 200);
+        // What the prober stored still reads back as valid records.
+        for (const char *list :
+             {"/api/tasks", "/api/tasks/trashed", "/api/categories", "/api/notes"}) {
+            const Reply r = f.call("GET", list, me.token);
+            if (r.status == 401) // the barrage may have changed the prober's password
+                break;
+            QCOMPARE(r.status, 200);
+            QVERIFY(r.json.isArray());
+        }
     }
 };
 

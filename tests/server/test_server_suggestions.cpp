@@ -107,6 +107,34 @@ private Q_SLOTS:
         QCOMPARE(f.call("GET", "/api/suggestions", admin.token).array().size(), 1);
     }
 
+    // The badge counts the suggestions that are new to the administrators, which is what
+    // mark-read clears; a thread's unread replies stay on the thread until it is read.
+    void markReadBringsTheCountToZero()
+    {
+        ServerFixture f;
+        const Account admin = f.admin("boss");
+        const Account user = f.registerUser("nina");
+        const QString id = f.call("POST", "/api/suggestions", user.token,
+                                  QJsonObject{{"title", "Idea"}, {"body", "Body"}})
+                               .object()
+                               .value("id")
+                               .toString();
+        f.call("POST", "/api/suggestions/" + id + "/replies", user.token,
+               QJsonObject{{"text", "one more thing"}});
+        auto count = [&] {
+            return f.call("GET", "/api/suggestions/count", admin.token)
+                .object()
+                .value("count")
+                .toInt(-1);
+        };
+        QCOMPARE(count(), 1);
+        QCOMPARE(f.call("PUT", "/api/suggestions/mark-read", admin.token).status, 200);
+        QCOMPARE(count(), 0);
+        const QJsonObject s = f.call("GET", "/api/suggestions", admin.token).array()[0].toObject();
+        QCOMPARE(s.value("is_read_by_admin").toBool(), true);
+        QCOMPARE(s.value("unread_replies_count").toInt(), 1);
+    }
+
     void statistics()
     {
         ServerFixture f;

@@ -228,6 +228,113 @@ private Q_SLOTS:
         QCOMPARE(f.call("PUT", "/api/tasks/" + t3, a.token, QJsonObject{{"title", "x"}}).status,
                  404);
     }
+
+    // A trashed task is not edited (nor broadcast) until it is restored.
+    void trashedTaskRefusesEditsUntilRestored()
+    {
+        ServerFixture f;
+        const Account a = f.anonymous("d");
+        const QString id = f.createTask(a.token, {{"title", "old"}, {"is_important", true}});
+        QCOMPARE(f.call("DELETE", "/api/tasks/" + id, a.token).status, 200);
+        WsClient ws(f, a.token);
+        QVERIFY(ws.waitConnected());
+
+        const Reply edit = f.call("PUT", "/api/tasks/" + id, a.token,
+                                  QJsonObject{{"title", "new"}, {"is_important", true}});
+        QCOMPARE(edit.status, 409);
+        QVERIFY(!edit.error().isEmpty());
+        QVERIFY(!ws.waitEvent("task_updated", 300));
+        const QJsonObject trashed =
+            f.call("GET", "/api/tasks/trashed", a.token).array()[0].toObject();
+        QCOMPARE(trashed.value("title").toString(), QString("old"));
+
+        QCOMPARE(f.call("POST", "/api/tasks/" + id + "/restore", a.token).status, 200);
+        QCOMPARE(f.call("PUT", "/api/tasks/" + id, a.token, QJsonObject{{"title", "new"}}).status,
+                 200);
+    }
+
+    // Generous limits on sizes, answered 422 with a message that names the field.
+    void oversizedFieldsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("field");
+        const QString t1000(1000, QChar(u'я')), t1001(1001, QChar('x'));
+        const QString d100k(100000, QChar('d')), d100k1(100001, QChar('d'));
+        QJsonArray items1000, items1001;
+        for (int i = 0; i < 1000; ++i)
+            items1000.append(QJsonObject{{"text", "i"}});
+        items1001 = items1000;
+        items1001.append(QJsonObject{{"text", "one too many"}});
+        QTest::newRow("title at the limit")
+            << QByteArray("POST") << "/api/tasks" << QJsonObject{{"title", t1000}} << 200 << "";
+        QTest::newRow("title over the limit") << QByteArray("POST") << "/api/tasks"
+                                              << QJsonObject{{"title", t1001}} << 422 << "title";
+        QTest::newRow("title over the limit on update")
+            << QByteArray("PUT") << "/api/tasks/{task}" << QJsonObject{{"title", t1001}} << 422
+            << "title";
+        QTest::newRow("description at the limit")
+            << QByteArray("POST") << "/api/tasks"
+            << QJsonObject{{"title", "t"}, {"description", d100k}} << 200 << "";
+        QTest::newRow("description over the limit")
+            << QByteArray("POST") << "/api/tasks"
+            << QJsonObject{{"title", "t"}, {"description", d100k1}} << 422 << "description";
+        QTest::newRow("checklist at the limit")
+            << QByteArray("POST") << "/api/tasks"
+            << QJsonObject{{"title", "t"}, {"checklist", items1000}} << 200 << "";
+        QTest::newRow("checklist over the limit")
+            << QByteArray("PUT") << "/api/tasks/{task}" << QJsonObject{{"checklist", items1001}}
+            << 422 << "checklist";
+        QTest::newRow("note over the limit")
+            << QByteArray("POST") << "/api/notes" << QJsonObject{{"text", d100k1}} << 422 << "text";
+        QTest::newRow("category name over the limit")
+            << QByteArray("POST") << "/api/categories" << QJsonObject{{"name", t1001}} << 422
+            << "name";
+        QTest::newRow("suggestion over the limit")
+            << QByteArray("POST") << "/api/suggestions"
+            << QJsonObject{{"title", "t"}, {"body", d100k1}} << 422 << "body";
+    }
+    void oversizedFieldsAreRefused()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, body);
+        QFETCH(int, status);
+        QFETCH(QString, field);
+        ServerFixture f;
+        const Account a = f.anonymous("d");
+        const QString task = f.createTask(a.token, {{"title", "kept"}});
+        const Reply r = f.call(method, QString(path).replace("{task}", task), a.token, body);
+        QCOMPARE(r.status, status);
+        if (status == 422) {
+            QVERIFY2(r.error().contains(field), qPrintable(r.error()));
+            QCOMPARE(f.call("GET", "/api/tasks", a.token).array().size(), 1);
+            QCOMPARE(f.call("GET", "/api/tasks", a.token).array()[0].toObject().value("title"),
+                     QJsonValue("kept"));
+        }
+    }
+
+    void taskCountPerAccountIsBounded()
+    {
+        ServerFixture f;
+        const Account a = f.anonymous("d");
+        const Account other = f.anonymous("e");
+        // 100,000 tasks written straight into the database.
+        f.server().database().exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                           "i < 100000) INSERT INTO tasks(id, user_id, title, task_number, "
+                           "created_at, updated_at) SELECT 'bulk-' || i, ?, 't', i, '', '' FROM n"),
+            {a.id});
+        const Reply r = f.call("POST", "/api/tasks", a.token, QJsonObject{{"title", "one more"}});
+        QCOMPARE(r.status, 422);
+        QVERIFY(!r.error().isEmpty());
+        QCOMPARE(f.call("POST", "/api/tasks", other.token, QJsonObject{{"title", "fine"}}).status,
+                 200);
+        QCOMPARE(f.call("DELETE", "/api/tasks/bulk-7/permanent", a.token).status, 200);
+        QCOMPARE(f.call("POST", "/api/tasks", a.token, QJsonObject{{"title", "now"}}).status, 200);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServerTasks)

@@ -1,4 +1,6 @@
 // The WebSocket at /ws: token check, ping/pong, fan-out per account, bad frames.
+#include "api.h"
+#include "database.h"
 #include "server_fixture.h"
 
 #include <QTest>
@@ -10,6 +12,67 @@ class TestServerWebSocket : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Each way a session ends closes its live connections at once; the asking session,
+    // where it survives, keeps receiving events.
+    void endedSessionsLoseTheirSockets_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("actingSessionEnds");
+        QTest::newRow("password change") << "change-password" << false;
+        QTest::newRow("password mailed to the owner") << "send-password" << false;
+        QTest::newRow("password reset") << "forgot-password" << true;
+        QTest::newRow("account deletion") << "sweep" << true;
+    }
+    void endedSessionsLoseTheirSockets()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, actingSessionEnds);
+        ServerFixture f;
+        const Account acting = f.registerUser("owner");
+        f.server().database().exec(
+            QStringLiteral("UPDATE users SET email = 'owner@example.org', email_verified = 1 "
+                           "WHERE id = ?"),
+            {acting.id});
+        const QString other = f.call("POST", "/api/auth/login", {},
+                                     QJsonObject{{"username", "owner"}, {"password", "secret1"}})
+                                  .object()
+                                  .value("token")
+                                  .toString();
+        QVERIFY(!other.isEmpty());
+        WsClient actingWs(f, acting.token), otherWs(f, other);
+        QVERIFY(actingWs.waitConnected());
+        QVERIFY(otherWs.waitConnected());
+
+        if (action == "change-password") {
+            QCOMPARE(f.call("POST", "/api/profile/change-password", acting.token,
+                            QJsonObject{{"oldPassword", "secret1"}, {"newPassword", "secret2"}})
+                         .status,
+                     200);
+        } else if (action == "send-password") {
+            QCOMPARE(f.call("POST", "/api/profile/send-password", acting.token).status, 200);
+        } else if (action == "forgot-password") {
+            QCOMPARE(f.call("POST", "/api/auth/forgot-password", {},
+                            QJsonObject{{"username", "owner"}, {"lang", "en"}})
+                         .status,
+                     200);
+        } else {
+            QCOMPARE(f.call("POST", "/api/profile/delete-account", acting.token).status, 200);
+            f.advance(91 * 24 * 3600);
+            QCOMPARE(f.server().api().sweepDeletedAccounts(), 1);
+        }
+
+        QCOMPARE(f.call("GET", "/api/auth/me", other).status, 401);
+        QTRY_VERIFY_WITH_TIMEOUT(otherWs.closed, 3000);
+        if (actingSessionEnds) {
+            QCOMPARE(f.call("GET", "/api/auth/me", acting.token).status, 401);
+            QTRY_VERIFY_WITH_TIMEOUT(actingWs.closed, 3000);
+        } else {
+            f.createTask(acting.token, {{"title", "after"}});
+            QVERIFY(actingWs.waitEvent("task_created"));
+            QVERIFY(!actingWs.closed);
+        }
+    }
+
     void unknownTokenIsRefused()
     {
         ServerFixture f;
@@ -111,8 +174,9 @@ private Q_SLOTS:
                  (QJsonObject{{"count", 1}}));
         f.call("POST", "/api/suggestions/" + id + "/replies", user.token,
                QJsonObject{{"text", "Thanks"}});
+        // The badge counts new suggestions; the reply shows on its thread.
         QCOMPARE(adminWs.waitEvent("suggestion_reply")->value("data").toObject(),
-                 (QJsonObject{{"count", 2}}));
+                 (QJsonObject{{"count", 1}}));
         QTest::qWait(50);
         QVERIFY(userWs.frames.isEmpty());
     }
