@@ -247,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(next.waitEncrypted());
         next.send(get("/api/nothing"));
         QVERIFY(next.waitAnswers(1));
-        QCOMPARE(next.answers().first().status, 401);
+        QCOMPARE(next.answers().first().status, 404);
     }
 
     void nonReadingClientIsNotServedAhead()
@@ -335,7 +335,7 @@ private Q_SLOTS:
         c.send(get("/ws") + get("/api/nothing"));
         QVERIFY(c.waitAnswers(2));
         QCOMPARE(c.answers()[0].status, 400);
-        QCOMPARE(c.answers()[1].status, 401);
+        QCOMPARE(c.answers()[1].status, 404);
     }
 
     void pipelinedAnswersKeepTheirOrder()
@@ -349,7 +349,7 @@ private Q_SLOTS:
         QVERIFY(c.waitAnswers(3));
         const auto answers = c.answers();
         QCOMPARE(answers[0].status, 200);
-        QCOMPARE(answers[1].status, 401);
+        QCOMPARE(answers[1].status, 404);
         QCOMPARE(answers[2].status, 200);
         QCOMPARE(QJsonDocument::fromJson(answers[2].body).array().size(), 4);
         QCOMPARE(c.socket.state(), QAbstractSocket::ConnectedState);
