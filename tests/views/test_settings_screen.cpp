@@ -316,6 +316,14 @@ private Q_SLOTS:
         QVERIFY(clickVisible(find<AppButton>(QStringLiteral("addCategoryButton"))));
         QTRY_VERIFY(dialog());
         CategoryDialog *d = dialog();
+        // Every swatch shows whole without scrolling, on the dialog's own background.
+        QTRY_VERIFY(d->swatch(QStringLiteral("code"))->isVisible());
+        QApplication::processEvents();
+        for (const QString &key : categoryPresetKeys()) {
+            CircleOption *swatch = d->swatch(key);
+            QVERIFY2(swatch->visibleRegion().boundingRect() == swatch->rect(), qPrintable(key));
+            QVERIFY(!swatch->parentWidget()->parentWidget()->autoFillBackground());
+        }
         QCOMPARE(d->iconName(), QStringLiteral("work"));
         QCOMPARE(d->colorKey(), QStringLiteral("work"));
         QVERIFY(d->iconOption(QStringLiteral("work"))->isChecked());

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace karvo {
@@ -49,11 +50,25 @@ public:
         QWidget *body = widget();
         if (!body)
             return ScrollArea::sizeHint();
-        const int width = kDialogWidth - 40;
+        // Once laid out, the height the body needs at the width it really has.
+        const int width = _laidOutWidth > 0 ? _laidOutWidth : kDialogWidth - 40;
         const int height =
             body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
         return {width, height};
     }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        ScrollArea::resizeEvent(event);
+        if (width() != _laidOutWidth) {
+            _laidOutWidth = width();
+            updateGeometry();
+        }
+    }
+
+private:
+    int _laidOutWidth = 0;
 };
 
 } // namespace
@@ -177,6 +192,8 @@ CategoryDialog::CategoryDialog(Mode mode, const QString &name, QString iconName,
     }
     fields->addWidget(swatchGrid);
     scroll->setWidget(body);
+    // The scroll area makes its widget paint the window colour; the dialog's own shows instead.
+    body->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     column->addSpacing(6);
