@@ -31,8 +31,16 @@ namespace {
 constexpr int kTaskRow = 0;
 constexpr int kNoteRow = 1;
 
-// Tasks without a due date sort as if due on this day.
-const qint64 kNoDueDate = QDateTime(QDate(2099, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+// A sort key in local wall-clock milliseconds. Due dates are local values: reading their
+// date and time directly spares a time-zone lookup per result on long lists.
+qint64 dueKey(const QDateTime &due)
+{
+    const QDateTime local = due.timeSpec() == Qt::LocalTime ? due : due.toLocalTime();
+    return local.date().toJulianDay() * qint64(86'400'000) + local.time().msecsSinceStartOfDay();
+}
+
+// Tasks without a due date sort as if due on 1 January 2099.
+const qint64 kNoDueDate = dueKey(QDateTime(QDate(2099, 1, 1), QTime(0, 0)));
 
 } // namespace
 
@@ -68,7 +76,10 @@ SearchScreen::SearchScreen(const ViewEnv &env, QWidget *parent) : QWidget(parent
 
     connect(_field, &RoundedInput::textChanged, this, &SearchScreen::_setQuery);
     _field->lineEdit()->installEventFilter(this);
-    connect(&_env.context.tasks, &TaskProvider::changed, this, &SearchScreen::_scheduleRebuild);
+    connect(&_env.context.tasks, &TaskProvider::changed, this, [this] {
+        _candidatesStale = true;
+        _scheduleRebuild();
+    });
     connect(&_env.context.notes, &NoteProvider::changed, this, &SearchScreen::_scheduleRebuild);
     connect(&_env.context.categories, &CategoryProvider::changed, this,
             &SearchScreen::_scheduleRebuild);
@@ -139,6 +150,12 @@ SearchResults SearchScreen::_search(const QString &query, const QList<Task> &can
     if (query.isEmpty())
         return results;
     const QString q = query.toLower();
+    // Only a query made of "#" and digits can be part of "#number".
+    const bool numberQuery = std::all_of(
+        q.cbegin(), q.cend(), [](QChar c) { return c == QLatin1Char('#') || c.isDigit(); });
+    // Case-insensitive comparison finds what a lower-cased copy of each text would, without
+    // making the copies.
+    auto matches = [&q](const QString &text) { return text.contains(q, Qt::CaseInsensitive); };
     struct Hit {
         qint64 due;
         qsizetype index;
@@ -149,11 +166,12 @@ SearchResults SearchScreen::_search(const QString &query, const QList<Task> &can
         if (task.deletedAt)
             continue;
         const bool match =
-            task.title.toLower().contains(q) ||
-            QString(QLatin1Char('#') + QString::number(task.taskNumber)).contains(q) ||
-            (task.description && task.description->toLower().contains(q));
+            matches(task.title) ||
+            (numberQuery &&
+             QString(QLatin1Char('#') + QString::number(task.taskNumber)).contains(q)) ||
+            (task.description && matches(*task.description));
         if (match)
-            hits.append(Hit{task.dueDate ? task.dueDate->toMSecsSinceEpoch() : kNoDueDate, i});
+            hits.append(Hit{task.dueDate ? dueKey(*task.dueDate) : kNoDueDate, i});
     }
     std::stable_sort(hits.begin(), hits.end(),
                      [](const Hit &a, const Hit &b) { return a.due < b.due; });
@@ -161,7 +179,7 @@ SearchResults SearchScreen::_search(const QString &query, const QList<Task> &can
     for (const Hit &hit : std::as_const(hits))
         results.tasks.append(candidates.at(hit.index));
     for (const Note &note : notes) {
-        if (note.text.toLower().contains(q))
+        if (matches(note.text))
             results.notes.append(note);
     }
     return results;
@@ -174,10 +192,13 @@ void SearchScreen::_rebuild()
     if (_query.isEmpty()) {
         _results = {};
     } else {
-        const TaskProvider &state = _env.context.tasks;
-        const QList<Task> candidates =
-            _candidates(state.allTasks(), state.tasks(), state.importantTasks());
-        _results = _search(_query, candidates, _env.context.notes.notes());
+        // The candidates change only with the task state, not with each keystroke.
+        if (_candidatesStale) {
+            const TaskProvider &state = _env.context.tasks;
+            _candidateCache = _candidates(state.allTasks(), state.tasks(), state.importantTasks());
+            _candidatesStale = false;
+        }
+        _results = _search(_query, _candidateCache, _env.context.notes.notes());
     }
     QList<LazyRow> rows;
     rows.reserve(_results.tasks.size() + _results.notes.size());

@@ -77,6 +77,8 @@ private:
     QAction *_clearAction = nullptr;
     LazyListPage *_page = nullptr;
     bool _rebuildQueued = false;
+    QList<Task> _candidateCache;
+    bool _candidatesStale = true;
 };
 
 } // namespace karvo
