@@ -174,6 +174,8 @@ QCoro::Task<void> TaskProvider::refresh()
 {
     QPointer<TaskProvider> self(this);
     QCoro::Task<void> important = loadImportant();
+    // The full list feeds the board, the calendar, the overdue count and the reminders.
+    QCoro::Task<void> all = loadAllTasks();
     const quint64 generation = ++m_dayGeneration;
     const QDate day = localDate(m_selectedDate);
     std::optional<QList<Task>> fresh;
@@ -195,6 +197,9 @@ QCoro::Task<void> TaskProvider::refresh()
         Q_EMIT changed();
     }
     co_await std::move(important);
+    if (!self)
+        co_return;
+    co_await std::move(all);
 }
 
 QCoro::Task<void> TaskProvider::loadAllTasks()

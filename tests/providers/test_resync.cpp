@@ -65,14 +65,18 @@ private Q_SLOTS:
         QCOMPARE(notes.notes().first().id, QStringLiteral("n2"));
         QVERIFY(!tasks.isLoading());
 
-        // Exactly one reload of each list, also once everything has settled.
+        // Exactly one reload of each list, also once everything has settled: the day's and
+        // the full task list, important, categories and notes.
         QTest::qWait(100);
-        for (const char *path :
-             {"/api/tasks", "/api/tasks/important", "/api/categories", "/api/notes"})
+        for (const char *path : {"/api/tasks/important", "/api/categories", "/api/notes"})
             QVERIFY2(env.requestsTo("GET", QString::fromLatin1(path)).size() == 1, path);
-        QCOMPARE(env.requestsTo("GET", "/api/tasks").first().urlQuery().queryItemValue("date"),
-                 day);
-        QCOMPARE(env.server.requests().size(), 4);
+        QStringList taskDates;
+        for (const auto &request : env.requestsTo("GET", "/api/tasks"))
+            taskDates << request.urlQuery().queryItemValue("date");
+        taskDates.sort();
+        QCOMPARE(taskDates, QStringList({QString(), day}));
+        QCOMPARE(tasks.allTasks().size(), 2);
+        QCOMPARE(env.server.requests().size(), 5);
     }
 
     // The reload keeps the day on screen (no loading state) and loses to a newer day load.
@@ -88,7 +92,8 @@ private Q_SLOTS:
 
         FakeResponse held = FakeResponse::json(200, json({taskJson("old", "2025-03-12")}));
         held.action = FakeResponse::Action::Hold;
-        env.server.on("GET", "/api/tasks", held);
+        // Only the day's reload is held; the full list answers at once.
+        env.server.on("GET", "/api/tasks?date=2025-03-12", held);
         QCoro::Task<void> refresh = tasks.refresh();
         QVERIFY(!tasks.isLoading());
         QTRY_COMPARE(env.server.heldCount(), 1);
