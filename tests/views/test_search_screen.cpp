@@ -30,16 +30,6 @@ Task task(const QString &id, const QString &title, int number,
     return t;
 }
 
-Note note(const QString &id, const QString &subject, const QString &text)
-{
-    Note n;
-    n.id = id;
-    n.subject = subject;
-    n.text = text;
-    n.createdAt = QDateTime(QDate(2025, 3, 1), QTime(9, 5));
-    return n;
-}
-
 QStringList ids(const QList<Task> &tasks)
 {
     QStringList out;

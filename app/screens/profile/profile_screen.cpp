@@ -72,31 +72,14 @@ private:
     const Theme &_theme;
 };
 
-// The red-tinted box that announces a scheduled deletion.
-class TintBox : public QWidget {
+// A box with rounded corners, filled with a colour the theme gives when it is painted.
+class RoundedBox : public QWidget {
 public:
-    TintBox(const Theme &theme, QWidget *parent) : QWidget(parent), _theme(theme) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
+    using Fill = QColor (*)(const Theme &theme);
+    RoundedBox(const Theme &theme, Fill fill, QWidget *parent)
+        : QWidget(parent), _theme(theme), _fill(fill)
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = _theme.colors().danger;
-        fill.setAlphaF(0.10);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 14, 14);
-        p.fillPath(path, fill);
     }
-
-private:
-    const Theme &_theme;
-};
-
-// A rounded box in the card colour.
-class CardBox : public QWidget {
-public:
-    CardBox(const Theme &theme, QWidget *parent) : QWidget(parent), _theme(theme) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -105,12 +88,26 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 14, 14);
-        p.fillPath(path, SectionCardStyle::fromTheme(_theme).background);
+        p.fillPath(path, _fill(_theme));
     }
 
 private:
     const Theme &_theme;
+    Fill _fill;
 };
+
+// The red tint of the box that announces a scheduled deletion.
+QColor deletionTint(const Theme &theme)
+{
+    QColor fill = theme.colors().danger;
+    fill.setAlphaF(0.10);
+    return fill;
+}
+
+QColor cardFill(const Theme &theme)
+{
+    return SectionCardStyle::fromTheme(theme).background;
+}
 
 // The chat service's icon with a small green dot: the account is linked.
 class LinkedBadge : public QWidget {
@@ -394,7 +391,7 @@ void ProfileScreen::_build()
     column->addWidget(_createPart);
 
     // Deletion, sign-out.
-    _deletionBox = new TintBox(theme, content);
+    _deletionBox = new RoundedBox(theme, deletionTint, content);
     _deletionBox->setObjectName(QStringLiteral("deletionBox"));
     auto *box = new QVBoxLayout(_deletionBox);
     box->setContentsMargins(16, 14, 16, 14);
@@ -492,7 +489,7 @@ QWidget *ProfileScreen::_buildTelegramSection()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    _telegramLinked = new CardBox(theme, section);
+    _telegramLinked = new RoundedBox(theme, cardFill, section);
     _telegramLinked->setObjectName(QStringLiteral("telegramLinked"));
     auto *linked = new QHBoxLayout(_telegramLinked);
     linked->setContentsMargins(14, 8, 8, 8);
