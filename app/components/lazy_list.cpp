@@ -1,5 +1,7 @@
 #include "components/lazy_list.h"
 
+#include "components/ui/scroll_area.h"
+
 #include <QEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -240,17 +242,8 @@ void LazyList::_scheduleLayout()
 
 void LazyList::_attachToScrollArea()
 {
-    if (_scrollArea)
-        return;
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto *area = qobject_cast<QScrollArea *>(w)) {
-            _scrollArea = area;
-            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                    &LazyList::_scheduleLayout);
-            area->viewport()->installEventFilter(this);
-            break;
-        }
-    }
+    if (!_scrollArea)
+        _scrollArea = followEnclosingScrollArea(this, [this] { _scheduleLayout(); });
 }
 
 void LazyList::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 #include "components/timeline.h"
 
 #include "components/task_card.h"
+#include "components/ui/scroll_area.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -257,17 +258,8 @@ void Timeline::_scheduleLayout()
 
 void Timeline::_attachToScrollArea()
 {
-    if (_scrollArea)
-        return;
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto *area = qobject_cast<QScrollArea *>(w)) {
-            _scrollArea = area;
-            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                    &Timeline::_scheduleLayout);
-            area->viewport()->installEventFilter(this);
-            break;
-        }
-    }
+    if (!_scrollArea)
+        _scrollArea = followEnclosingScrollArea(this, [this] { _scheduleLayout(); });
 }
 
 void Timeline::showEvent(QShowEvent *event)

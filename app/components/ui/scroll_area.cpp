@@ -81,4 +81,17 @@ ScrollArea::ScrollArea(QWidget *parent) : QScrollArea(parent)
     Q_UNUSED(installed);
 }
 
+QScrollArea *followEnclosingScrollArea(QWidget *widget, const std::function<void()> &onScroll)
+{
+    for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, widget,
+                             onScroll);
+            area->viewport()->installEventFilter(widget);
+            return area;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace karvo

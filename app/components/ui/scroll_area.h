@@ -2,6 +2,8 @@
 
 #include <QScrollArea>
 
+#include <functional>
+
 namespace karvo {
 
 // The scroll area every view uses in place of QScrollArea: the same widget, with an
@@ -18,5 +20,10 @@ class ScrollArea : public QScrollArea {
 public:
     explicit ScrollArea(QWidget *parent = nullptr);
 };
+
+// For a list that lays out only the rows in view: finds the nearest scroll area around
+// `widget`, calls `onScroll` whenever it scrolls, and makes `widget` an event filter of its
+// viewport (to hear of its resizes). Returns the area, or null when there is none.
+QScrollArea *followEnclosingScrollArea(QWidget *widget, const std::function<void()> &onScroll);
 
 } // namespace karvo
