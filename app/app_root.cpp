@@ -173,6 +173,11 @@ QCoro::Task<void> AppRoot::_startUp()
     // Events sent while the live-update channel was down are lost: the providers of the lists
     // fetch theirs again once it is back; the reminder settings have no channel of their own.
     o.sync->addResyncListener(this, [this] { _resync(); });
+    // A change of account: nothing held for the account that was signed in may show to the
+    // next one (the home screen reloads the lists it finds empty), and a new session fetches
+    // its reminder settings and reports the time zone as a restored one does.
+    connect(o.auth.get(), &AuthProvider::sessionEnded, this, &AppRoot::_clearAccountState);
+    connect(o.auth.get(), &AuthProvider::sessionStarted, this, &AppRoot::_loadNewSession);
 
     if (o.auth->isLoggedIn()) {
         // The cached account opens the window; the server is asked after the first frame.
@@ -307,6 +312,21 @@ QCoro::Task<void> AppRoot::_initNotifications()
     } catch (...) {
         // Without a notification service the app runs without reminders.
     }
+}
+
+void AppRoot::_clearAccountState()
+{
+    Objects &o = *m_objects;
+    o.tasks->clear();
+    o.categories->clear();
+    o.notes->clear();
+    o.settings->clear();
+}
+
+void AppRoot::_loadNewSession()
+{
+    fireAndForget(m_objects->settings->loadSettings());
+    _updateTimezone();
 }
 
 void AppRoot::_startInitialLoads()

@@ -132,6 +132,8 @@ private:
     void _resync();
     QCoro::Task<void> _registerHotKey();
     void _startInitialLoads();
+    void _clearAccountState();
+    void _loadNewSession();
     QCoro::Task<void> _updateTimezone();
     QCoro::Task<void> _handleInitialLink();
     QCoro::Task<void> _initNotifications();

@@ -1,6 +1,8 @@
 #include "providers/auth_provider.h"
 
+#include "providers/fire_and_forget.h"
 #include "services/api_error.h"
+#include "services/api_service.h"
 #include "services/auth_service.h"
 #include "services/sync_service.h"
 
@@ -39,6 +41,8 @@ AuthProvider::AuthProvider(AuthService &auth, SyncService &sync, QObject *parent
             Q_EMIT changed();
         }
     });
+    connect(&m_auth.api(), &ApiService::sessionRejected, this,
+            [this] { fireAndForget(endRejectedSession()); });
 }
 
 AuthProvider::~AuthProvider()
@@ -76,6 +80,7 @@ const std::optional<User> &AuthProvider::currentUser() const
 void AuthProvider::_begin()
 {
     m_error.reset();
+    m_sessionExpired = false;
     m_isLoading = true;
     Q_EMIT changed();
 }
@@ -128,6 +133,7 @@ QCoro::Task<bool> AuthProvider::_run(Op op, QString first, QString second)
 {
     QPointer<AuthProvider> self(this);
     _begin();
+    const quint64 epoch = m_sessionEpoch;
     std::exception_ptr failure;
     try {
         switch (op) {
@@ -163,10 +169,15 @@ QCoro::Task<bool> AuthProvider::_run(Op op, QString first, QString second)
     }
     if (!self)
         co_return false;
-    // Nothing is undone: a token stored before the failure stays.
-    if (failure)
+    // Nothing is undone: a token stored before the failure stays. A failure of a session
+    // that has ended since is not this screen's news: the end says what happened.
+    if (failure && epoch == m_sessionEpoch)
         m_error = failureText(failure);
     m_isLoading = false;
+    const bool started =
+        !failure && (op == Op::login || op == Op::registration || op == Op::anonymous);
+    if (started)
+        Q_EMIT sessionStarted();
     Q_EMIT changed();
     co_return !failure;
 }
@@ -220,6 +231,21 @@ QCoro::Task<void> AuthProvider::refreshUser()
 
 QCoro::Task<void> AuthProvider::signOut()
 {
+    co_await _endSession(false);
+}
+
+QCoro::Task<void> AuthProvider::endRejectedSession()
+{
+    co_await _endSession(true);
+}
+
+QCoro::Task<void> AuthProvider::_endSession(bool rejected)
+{
+    // A second end while one runs (a refusal during a sign-out) has nothing left to do.
+    if (m_ending)
+        co_return;
+    m_ending = true;
+    ++m_sessionEpoch;
     QPointer<AuthProvider> self(this);
     std::exception_ptr failure;
     try {
@@ -228,15 +254,25 @@ QCoro::Task<void> AuthProvider::signOut()
         // services may be going too, so touch nothing more.
         if (!self)
             co_return;
-        co_await m_auth.signOut();
+        if (rejected)
+            co_await m_auth.endSession();
+        else
+            co_await m_auth.signOut();
     } catch (...) {
         // Clearing the store failed: the account is forgotten in memory all the same.
         failure = std::current_exception();
     }
     if (!self)
         co_return;
+    m_ending = false;
+    // The next login screen starts clean: no text left from the account that is gone.
+    m_error.reset();
+    m_restoreError.reset();
+    m_pendingEmailVerification = false;
+    m_sessionExpired = rejected;
     if (failure)
         m_error = failureText(failure);
+    Q_EMIT sessionEnded();
     Q_EMIT changed();
 }
 

@@ -31,6 +31,9 @@ public:
     // A code mailed to an e-mail address is awaited: keeps the login screen open although a
     // token exists. Set and cleared by the views.
     bool pendingEmailVerification() const { return m_pendingEmailVerification; }
+    // The server ended the session (it refused the token, e.g. after the password was
+    // changed on another device): the login screen says so until the next operation.
+    bool sessionExpired() const { return m_sessionExpired; }
 
     bool isLoggedIn() const;
     bool isAnonymous() const;
@@ -54,14 +57,26 @@ public:
     QCoro::Task<bool> forgotPassword(QString username);
     // Failures are ignored: no error text and no changed().
     QCoro::Task<void> refreshUser();
-    // Closes the channel (no reconnection) and forgets the account and the stored data.
+    // Closes the channel (no reconnection) and forgets the account and the stored data. Clears
+    // every error text: the next login screen starts clean.
     QCoro::Task<void> signOut();
+    // What a refused token leads to: the session ends as by signOut() (the device identifier
+    // stays) and sessionExpired() is set. Runs by itself on the REST client's
+    // sessionRejected().
+    QCoro::Task<void> endRejectedSession();
 
     void setError(std::optional<QString> text);
     void setPendingEmailVerification(bool pending);
 
 Q_SIGNALS:
     void changed();
+    // A session began (sign-in, registration, anonymous start), before changed(): what the
+    // new account needs is loaded.
+    void sessionStarted();
+    // The session ended (sign-out or refused by the server), before changed(): everything
+    // held for the account that was signed in (lists, settings, reminders, tray, badge) is
+    // cleared, so that none of it shows to the next one.
+    void sessionEnded();
 
 private:
     enum class Op { login, registration, anonymous, credentials, email, verify, forgot };
@@ -69,12 +84,18 @@ private:
     // success.
     QCoro::Task<bool> _run(Op op, QString first, QString second);
     void _begin();
+    QCoro::Task<void> _endSession(bool rejected);
 
     AuthService &m_auth;
     SyncService &m_sync;
     bool m_isLoading = true;
     std::optional<QString> m_error;
     bool m_pendingEmailVerification = false;
+    bool m_sessionExpired = false;
+    bool m_ending = false;
+    // Bumped when a session ends: an operation that began before does not report its failure,
+    // which belongs to the session that is gone.
+    quint64 m_sessionEpoch = 0;
     // The error init() set, cleared again once the channel shows the server is reachable.
     std::optional<QString> m_restoreError;
 };

@@ -88,6 +88,12 @@ QCoro::Task<void> CategoryProvider::deleteCategory(QString id)
     Q_EMIT changed();
 }
 
+void CategoryProvider::clear()
+{
+    m_categories.clear();
+    Q_EMIT changed();
+}
+
 std::optional<TaskCategory> CategoryProvider::getById(const std::optional<QString> &id) const
 {
     if (!id)

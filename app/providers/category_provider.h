@@ -36,6 +36,8 @@ public:
     std::optional<TaskCategory> getById(const std::optional<QString> &id) const;
 
     void dispose();
+    // Forgets the categories of the account that was signed in; emits changed().
+    void clear();
 
     // The live-update listener: "category_updated" only. Throws ParseError for a category
     // that does not decode.

@@ -96,6 +96,13 @@ QCoro::Task<void> NoteProvider::deleteNote(QString id)
     Q_EMIT changed();
 }
 
+void NoteProvider::clear()
+{
+    m_notes.clear();
+    m_isLoading = false;
+    Q_EMIT changed();
+}
+
 void NoteProvider::_onWsEvent(const QString &event, const QJsonObject &data)
 {
     if (event == u"note_created") {

@@ -34,6 +34,8 @@ public:
     QCoro::Task<void> deleteNote(QString id);
 
     void dispose();
+    // Forgets the notes of the account that was signed in; emits changed().
+    void clear();
 
     // The live-update listener for "note_created", "note_updated" and "note_deleted".
     // Throws ParseError for a note that does not decode.

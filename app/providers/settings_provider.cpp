@@ -12,6 +12,12 @@ SettingsProvider::SettingsProvider(ApiService &api, QObject *parent) : QObject(p
 
 SettingsProvider::~SettingsProvider() = default;
 
+void SettingsProvider::clear()
+{
+    m_settings.reset();
+    Q_EMIT changed();
+}
+
 QCoro::Task<void> SettingsProvider::loadSettings()
 {
     QPointer<SettingsProvider> self(this);

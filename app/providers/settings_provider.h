@@ -36,6 +36,9 @@ public:
     QCoro::Task<void> loadSettings();
     // Sends only the given switches, e.g. updateNotificationSettings({.telegramEnabled = false}).
     QCoro::Task<void> updateNotificationSettings(NotificationSettingsUpdate update);
+    // Forgets the settings of the account that was signed in (back to not loaded); emits
+    // changed().
+    void clear();
 
 Q_SIGNALS:
     void changed();

@@ -60,6 +60,22 @@ void TaskProvider::dispose()
     disconnect(this, &TaskProvider::changed, nullptr, nullptr);
 }
 
+void TaskProvider::clear()
+{
+    m_dayTasks.clear();
+    m_allTasks.clear();
+    m_importantTasks.clear();
+    m_trashedTasks.clear();
+    m_completedTasks.clear();
+    m_isLoadingCompleted = false;
+    m_hasMoreCompleted = true;
+    m_isLoading = false;
+    m_selectedDate = m_clock.now();
+    ++m_dayGeneration;
+    ++m_completedGeneration;
+    Q_EMIT changed();
+}
+
 QList<Task> TaskProvider::tasks() const
 {
     QList<Task> shown;

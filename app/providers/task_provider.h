@@ -74,6 +74,9 @@ public:
 
     // Stops following the live-update channel and drops every listener of changed().
     void dispose();
+    // Forgets every list of the account that was signed in and goes back to today, then
+    // emits changed(). Answers still due for the old lists are dropped.
+    void clear();
 
     // How a task shows on a day: a recurring task done on another day shows as to do.
     static Task _effectiveTask(const Task &task, const QDateTime &date);

@@ -37,6 +37,12 @@ ApiError ApiError::invalidRequest(const QString &detail)
                     QStringLiteral("Invalid request: ") + detail, {});
 }
 
+ApiError ApiError::sessionEnded()
+{
+    return ApiError(Kind::Cancelled, std::nullopt, QStringLiteral("Cancelled: the session ended"),
+                    {});
+}
+
 QString ApiError::serverMessageOf(const QByteArray &body)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(body);

@@ -14,11 +14,12 @@ namespace karvo {
 // characters), "Connection failed: refused" when no connection to the server was made
 // (refused, unreachable, unknown host, TLS handshake or certificate failure, connect
 // timeout), "Bad answer (HTTP 200): …" when a successful answer does not have the expected
-// shape, "Invalid request: …" when the call cannot be sent as asked (nothing is sent). It
-// never holds a token, a request URL or anything else of the answer body.
+// shape, "Invalid request: …" when the call cannot be sent as asked (nothing is sent),
+// "Cancelled: the session ended" for an answer that came after its session was over (it is
+// not applied). It never holds a token, a request URL or anything else of the answer body.
 class ApiError : public std::runtime_error {
 public:
-    enum class Kind { Connection, Status, BadAnswer, InvalidRequest };
+    enum class Kind { Connection, Status, BadAnswer, InvalidRequest, Cancelled };
 
     // reason: a short fixed phrase, e.g. "refused" or "timed out".
     static ApiError connection(const QString &reason);
@@ -27,6 +28,8 @@ public:
     static ApiError badAnswer(int httpStatus, const QString &detail);
     // detail: a short fixed phrase naming what cannot be sent.
     static ApiError invalidRequest(const QString &detail);
+    // The answer belongs to a session that has ended since the request was sent.
+    static ApiError sessionEnded();
 
     Kind kind() const { return m_kind; }
     // The HTTP status when there was an answer.

@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslError>
 #include <QTimer>
 #include <QCoroNetworkReply>
 
@@ -23,10 +24,14 @@ struct ReplyDeleter {
 
 // A short reason for a request that got no answer. Qt's own error strings can carry the
 // URL, so they are not used.
-QString connectionReason(QNetworkReply::NetworkError error, bool timedOut)
+QString connectionReason(QNetworkReply::NetworkError error, bool timedOut, bool untrusted = false)
 {
     if (timedOut)
         return QStringLiteral("timed out");
+    // The server is there, but its certificate was refused: the user can do something about
+    // that (trust its CA), unlike about a server that is down.
+    if (untrusted)
+        return QStringLiteral("the server's certificate is not trusted");
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
         return QStringLiteral("refused");
@@ -144,6 +149,11 @@ QString ApiService::_withoutToken(QString text, const std::optional<QString> &se
     return text;
 }
 
+void ApiService::forgetSession()
+{
+    ++m_sessionGeneration;
+}
+
 QCoro::Task<void> ApiService::_dropToken()
 {
     // Started without being awaited: nothing may escape.
@@ -169,6 +179,7 @@ QCoro::Task<ApiService::Answer> ApiService::_request(QByteArray method, QString 
         url.path(QUrl::FullyEncoded))
         throw ApiError::invalidRequest(QStringLiteral("an id cannot be \".\" or \"..\""));
 
+    const quint64 generation = m_sessionGeneration;
     // The token may be in the keychain, which is read after the first frame.
     co_await m_storage.credentialsReady();
     QNetworkRequest request(url);
@@ -216,6 +227,10 @@ QCoro::Task<ApiService::Answer> ApiService::_request(QByteArray method, QString 
                      });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
                      [timer] { timer->reset(); });
+    auto untrusted = std::make_shared<bool>(false);
+    QObject::connect(
+        reply.get(), &QNetworkReply::sslErrors, reply.get(),
+        [untrusted](const QList<QSslError> &errors) { *untrusted = !errors.isEmpty(); });
 
     co_await reply.get();
     timer->reset();
@@ -225,10 +240,17 @@ QCoro::Task<ApiService::Answer> ApiService::_request(QByteArray method, QString 
     // An aborted reply is closed: reading it would only print a warning.
     const QByteArray answer = reply->isOpen() ? reply->readAll() : QByteArray();
     if (!statusAttr.isValid() || *timedOut)
-        throw ApiError::connection(connectionReason(reply->error(), *timedOut));
+        throw ApiError::connection(connectionReason(reply->error(), *timedOut, *untrusted));
     const int status = statusAttr.toInt();
-    if (status == 401)
+    if (generation != m_sessionGeneration)
+        throw ApiError::sessionEnded();
+    // Only a refusal of the stored token ends the session: a login's 401 carries none, and an
+    // answer for a token replaced meanwhile says nothing about the new one.
+    if (status == 401 && token && sessionToken(m_storage) == token) {
+        ++m_sessionGeneration;
         _dropToken();
+        Q_EMIT sessionRejected();
+    }
     if (status < 200 || status > 299)
         throw ApiError::status(status, _withoutToken(ApiError::serverMessageOf(answer), token));
     if (reply->error() != QNetworkReply::NoError) // the answer broke off

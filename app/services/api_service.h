@@ -35,8 +35,9 @@ class StorageService;
 
 // The one way to the server's REST interface. One QNetworkAccessManager for the whole run;
 // every request carries "Content-Type: application/json" and, when a token is stored, the
-// bearer token read afresh from the store. A 401 answer removes the stored token (without
-// waiting) and the call still fails. Every failure is an ApiError; no call retries.
+// bearer token read afresh from the store. A 401 answer to a request that carried the stored
+// token removes it (without waiting), emits sessionRejected() and the call still fails. Every
+// failure is an ApiError; no call retries.
 //
 // Connect timeout: a request whose connection (TCP and TLS) is not made and the request
 // written within 10 s of the socket starting to connect fails with a "Connection" error.
@@ -121,6 +122,16 @@ public:
     QCoro::Task<QJsonObject> getAdminStats();
     QCoro::Task<QList<QJsonObject>> getAdminActivity(QString period);
 
+    // The session is over on this side: answers to requests sent before this call fail with
+    // ApiError::sessionEnded() instead of reaching their callers, so that nothing of an
+    // account that was signed out is applied to the next one.
+    void forgetSession();
+
+Q_SIGNALS:
+    // The server refused the stored session token (a 401 answer to a request that carried
+    // it). Emitted once for a session: the answers to its other requests fail as ended.
+    void sessionRejected();
+
 private:
     struct Answer {
         int status = 0;
@@ -154,6 +165,9 @@ private:
     Settings m_settings;
     std::optional<QSslConfiguration> m_ssl;
     std::unique_ptr<QNetworkAccessManager> m_nam;
+    // Bumped when a session ends (forgetSession(), a refused token): a request remembers the
+    // value it was sent with.
+    quint64 m_sessionGeneration = 0;
 };
 
 } // namespace karvo

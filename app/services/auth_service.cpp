@@ -87,10 +87,11 @@ QCoro::Task<bool> AuthService::restoreSession()
     try {
         fromServer = co_await m_api.getMe();
     } catch (const ApiError &e) {
-        // Offline, a server error or a refused token: fall back to the cached account. A
-        // refused token has ended the session; anything else is worth showing.
-        if (e.httpStatus() != 401)
-            m_restoreFailure = e.text();
+        // A refused token has ended the session (the token is gone); offline or a server
+        // error: fall back to the cached account and tell why.
+        if (e.httpStatus() == 401)
+            co_return false;
+        m_restoreFailure = e.text();
     }
     if (fromServer) {
         // The account is known; a failure to cache it must not end the session.
@@ -154,7 +155,19 @@ QCoro::Task<void> AuthService::forgotPassword(QString username)
 QCoro::Task<void> AuthService::signOut()
 {
     m_user.reset();
+    m_api.forgetSession();
     co_await m_storage.clearAll();
+}
+
+QCoro::Task<void> AuthService::endSession()
+{
+    m_user.reset();
+    m_api.forgetSession();
+    co_await m_storage.credentialsReady();
+    const std::optional<QString> deviceId = m_storage.deviceId();
+    co_await m_storage.clearAll();
+    if (deviceId && !deviceId->isEmpty())
+        co_await m_storage.saveDeviceId(*deviceId);
 }
 
 } // namespace karvo

@@ -28,9 +28,12 @@ public:
     // The account is a device account.
     bool isAnonymous() const;
     const std::optional<User> &user() const { return m_user; }
+    // The REST client the session's calls go through (its refusals end the session).
+    ApiService &api() const { return m_api; }
 
     // True when a session is available: the server's account, or the cached one when the
-    // server cannot be reached or refuses the token. Never fails because of the network.
+    // server cannot be reached. A refused token (401) ends the session: false. Never fails
+    // because of the network.
     QCoro::Task<bool> restoreSession();
     // Without a word to the server: takes the cached account when a token is stored and no
     // account is known yet, so that the window can open on it. True when an account is
@@ -49,8 +52,12 @@ public:
     QCoro::Task<User> verifyEmail(QString code);
     QCoro::Task<void> forgotPassword(QString username);
     // Forgets the account and clears the store (token, cached account, device identifier,
-    // preferences). The server is not told.
+    // preferences). Answers still due for the account are dropped (ApiService::forgetSession).
+    // The server is not told.
     QCoro::Task<void> signOut();
+    // The same for a session the server has ended, except that the device identifier stays:
+    // the next anonymous start finds the device's account again.
+    QCoro::Task<void> endSession();
 
 private:
     // {"token", "user"} → stores the token, then the account.

@@ -191,6 +191,86 @@ private Q_SLOTS:
         QCOMPARE(webSocketAttempts(), 1);
     }
 
+    // A stale error must not greet the next login screen, nor the pending e-mail step
+    // survive the account; the session's end is announced before changed().
+    void signOutForgetsErrorsAndAnnouncesTheEnd()
+    {
+        QVERIFY(start());
+        env->reply("POST", "/api/auth/login", authAnswer(userJson("u1", "credentials")));
+        run(auth->loginWithCredentials("anna", "right"));
+        env->reply("POST", "/api/profile/verify-email", R"({"error":"Invalid code"})", 400);
+        QVERIFY(!run(auth->verifyEmail("000000")));
+        auth->setPendingEmailVerification(true);
+        QVERIFY(auth->error());
+
+        QStringList order;
+        connect(auth.get(), &AuthProvider::sessionEnded, this, [&] { order << "ended"; });
+        connect(auth.get(), &AuthProvider::changed, this, [&] { order << "changed"; });
+        run(auth->signOut());
+        QCOMPARE(order, (QStringList{"ended", "changed"}));
+        QVERIFY(!auth->error());
+        QVERIFY(!auth->pendingEmailVerification());
+        QVERIFY(!auth->sessionExpired());
+    }
+
+    // A 401 to any call of a signed-in account ends the session as a sign-out does, says why,
+    // and keeps the device identifier; the call's own failure is not shown as a wrong
+    // password. A 403 ends nothing.
+    void refusedTokenEndsTheSession_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("401") << 401;
+        QTest::newRow("403") << 403;
+    }
+    void refusedTokenEndsTheSession()
+    {
+        QFETCH(int, status);
+        QVERIFY(start());
+        env->reply("POST", "/api/auth/anonymous", authAnswer(userJson("u1", "anonymous")));
+        run(auth->signInAnonymous());
+        QTRY_COMPARE(webSocketAttempts(), 1);
+        const std::optional<QString> deviceId = env->storage->deviceId();
+        QVERIFY(deviceId);
+        QSignalSpy ended(auth.get(), &AuthProvider::sessionEnded);
+
+        // An operation of the session state itself, refused by the server.
+        env->reply("POST", "/api/auth/set-credentials", R"({"error":"Unauthorized"})", status);
+        run(auth->setCredentials("anna", "secret1"));
+        if (status == 403) {
+            QVERIFY(auth->isLoggedIn());
+            QVERIFY(auth->error() && auth->error()->contains("403"));
+            QTest::qWait(20);
+            QCOMPARE(ended.size(), 0);
+            QVERIFY(!auth->sessionExpired());
+            return;
+        }
+        QTRY_COMPARE(ended.size(), 1);
+        QVERIFY(!auth->isLoggedIn());
+        QVERIFY(!auth->currentUser());
+        QVERIFY(!env->storage->cachedUser());
+        QVERIFY(auth->sessionExpired());
+        QVERIFY(!auth->error());
+        QVERIFY(!auth->isLoading());
+        QCOMPARE(env->storage->deviceId(), deviceId);
+        QVERIFY(!env->sync->isConnected());
+        env->clock.advance(120s);
+        QTest::qWait(50);
+        QCOMPARE(webSocketAttempts(), 1);
+
+        // A call that no operation here made (a list load) ends a session the same way, and the
+        // next sign-in starts clean.
+        env->reply("POST", "/api/auth/anonymous", authAnswer(userJson("u1", "anonymous")));
+        run(auth->signInAnonymous());
+        QVERIFY(!auth->sessionExpired());
+        QCOMPARE(env->requestsTo("POST", "/api/auth/anonymous").last().jsonBody().value("deviceId"),
+                 QJsonValue(*deviceId));
+        env->reply("GET", "/api/notes", "{}", 401);
+        QVERIFY_THROWS_EXCEPTION(ApiError, run(env->api->getNotes()));
+        QTRY_COMPARE(ended.size(), 2);
+        QVERIFY(auth->sessionExpired());
+        QVERIFY(!auth->isLoggedIn());
+    }
+
     void offlineStartUsesTheCachedAccount()
     {
         QVERIFY(start(QStringLiteral("127.0.0.1:%1").arg(FakeServer::unusedPort())));

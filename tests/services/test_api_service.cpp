@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -563,6 +564,78 @@ private Q_SLOTS:
         QCOMPARE(m_storage->deviceId(), std::optional<QString>(QStringLiteral("dev-1")));
     }
 
+    // Only the server's refusal of the token the request carried ends the session; another
+    // status, or a 401 without a token (a wrong password at login), leaves it alone.
+    void sessionRejection_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<bool>("rejected");
+        QTest::newRow("401 with the token") << 401 << true << true;
+        QTest::newRow("403 keeps the token") << 403 << true << false;
+        QTest::newRow("500 keeps the token") << 500 << true << false;
+        QTest::newRow("401 without a token") << 401 << false << false;
+    }
+    void sessionRejection()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, withToken);
+        QFETCH(bool, rejected);
+        if (withToken)
+            run(m_storage->saveToken(QStringLiteral("tok-1")));
+        QSignalSpy spy(m_api.get(), &ApiService::sessionRejected);
+        m_server->on("GET", "/api/tasks", FakeResponse::json(status, R"({"error":"no"})"));
+        // Three calls at once, as the home screen's loads go out: the session ends once.
+        QCoro::Task<QList<Task>> a = m_api->getTasks();
+        QCoro::Task<QList<Task>> b = m_api->getTasks();
+        QCoro::Task<QList<Task>> c = m_api->getTasks();
+        const ApiError e = runFailing<ApiError>(std::move(a));
+        QCOMPARE(e.httpStatus(), std::optional<int>(status));
+        runFailing<ApiError>(std::move(b));
+        runFailing<ApiError>(std::move(c));
+        QCOMPARE(spy.size(), rejected ? 1 : 0);
+        QTest::qWait(20);
+        QCOMPARE(m_storage->token().has_value(), withToken && !rejected);
+    }
+
+    // A 401 for a token that has been replaced meanwhile (signed out and in again while the
+    // request ran) says nothing about the new session.
+    void lateRefusalOfAnOldTokenKeepsTheNewOne()
+    {
+        run(m_storage->saveToken(QStringLiteral("tok-old")));
+        QSignalSpy spy(m_api.get(), &ApiService::sessionRejected);
+        FakeResponse refusal = FakeResponse::json(401, "{}");
+        refusal.action = FakeResponse::Action::Hold;
+        m_server->on("GET", "/api/tasks", refusal);
+        QCoro::Task<QList<Task>> call = m_api->getTasks();
+        QTRY_COMPARE(m_server->heldCount(), 1);
+        run(m_storage->saveToken(QStringLiteral("tok-new")));
+        m_server->releaseHeld();
+        runFailing<ApiError>(std::move(call));
+        QTest::qWait(20);
+        QCOMPARE(spy.size(), 0);
+        QCOMPARE(m_storage->token(), std::optional<QString>(QStringLiteral("tok-new")));
+    }
+
+    // After the session ends here, an answer still due for it does not reach its caller: the
+    // next account must not receive the previous one's lists.
+    void answersOfAnEndedSessionAreDropped()
+    {
+        run(m_storage->saveToken(QStringLiteral("tok-1")));
+        FakeResponse held = FakeResponse::json(200, "[]");
+        held.action = FakeResponse::Action::Hold;
+        m_server->on("GET", "/api/tasks", held);
+        QCoro::Task<QList<Task>> call = m_api->getTasks();
+        QTRY_COMPARE(m_server->heldCount(), 1);
+        m_api->forgetSession();
+        m_server->releaseHeld();
+        const ApiError e = runFailing<ApiError>(std::move(call));
+        QCOMPARE(e.kind(), ApiError::Kind::Cancelled);
+        // A request made after it goes through as usual.
+        m_server->on("GET", "/api/tasks", FakeResponse::json(200, "[]"));
+        QCOMPARE(run(m_api->getTasks()).size(), 0);
+    }
+
     void hasUnreadSuggestionReplies_data()
     {
         QTest::addColumn<QByteArray>("answer");
@@ -696,8 +769,14 @@ private Q_SLOTS:
         QVERIFY2(e.text().contains(QLatin1String("Connection")), qPrintable(e.text()));
         QVERIFY(!e.text().contains(QLatin1String("tok-123")));
         QVERIFY(!e.text().contains(QLatin1String("127.0.0.1")));
-        if (scenario == QLatin1String("untrusted"))
+        if (scenario == QLatin1String("untrusted")) {
             QCOMPARE(m_server->requests().size(), 0);
+            // Not "down": the user can trust the server, and the text lets the screens say how.
+            QVERIFY2(e.text().contains(QLatin1String("certificate is not trusted")),
+                     qPrintable(e.text()));
+        } else {
+            QVERIFY2(!e.text().contains(QLatin1String("certificate")), qPrintable(e.text()));
+        }
         QVERIFY(m_storage->token().has_value());
     }
 

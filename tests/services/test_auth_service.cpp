@@ -182,7 +182,8 @@ private Q_SLOTS:
         QTest::newRow("server answers") << true << true << "ok" << true << "fresh" << true;
         QTest::newRow("offline with cache") << true << true << "down" << true << "cached" << true;
         QTest::newRow("offline without cache") << true << false << "down" << false << "" << true;
-        QTest::newRow("401 with cache") << true << true << "401" << true << "cached" << false;
+        // A refused token ends the session: the cached account does not bring it back.
+        QTest::newRow("401 with cache") << true << true << "401" << false << "" << false;
         QTest::newRow("server error with cache")
             << true << true << "500" << true << "cached" << true;
     }

@@ -176,8 +176,14 @@ void LoginScreen::_applyBusy()
 
 bool LoginScreen::_applyError()
 {
-    const std::optional<QString> &error = _auth.error();
-    const QString message = error ? _friendlyError(*error, localizationsOf(this)) : QString();
+    // Without an error of its own the line tells why the app came back here, when the server
+    // ended the session.
+    std::optional<QString> error = _auth.error();
+    QString message;
+    if (error)
+        message = _friendlyError(*error, localizationsOf(this));
+    else if (_auth.sessionExpired())
+        error = message = _texts().sessionEnded;
     for (QLabel *line : {_mainPage->errorLine(), _verifyPage->errorLine()}) {
         line->setText(message);
         line->setVisible(error.has_value());
@@ -417,6 +423,8 @@ QString LoginScreen::_friendlyError(const QString &text, const AppLocalizations 
          &LoginTexts::wrongCredentials},
         {{QStringLiteral("Username already taken"), QStringLiteral("409")},
          &LoginTexts::usernameTaken},
+        // A server that answers with a certificate nobody trusts is not a server that is down.
+        {{QStringLiteral("certificate is not trusted")}, &LoginTexts::untrustedCertificate},
         {{QStringLiteral("SocketException"), QStringLiteral("Connection")},
          &LoginTexts::noConnection},
         {{QStringLiteral("AuthorizationError")}, &LoginTexts::appleSignInUnavailable},

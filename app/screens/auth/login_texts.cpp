@@ -63,6 +63,10 @@ LoginTexts english()
     t.codeExpired = QStringLiteral("Code expired. Request a new one.");
     t.emailInUse = QStringLiteral("This email is already in use.");
     t.invalidEmail = QStringLiteral("Invalid email format.");
+    t.untrustedCertificate =
+        QStringLiteral("The server's certificate is not trusted. If it is your own server, "
+                       "start Karvo with --ca-file and the file of its CA certificate.");
+    t.sessionEnded = QStringLiteral(u"Your session has ended — sign in again");
     return t;
 }
 
@@ -125,6 +129,10 @@ LoginTexts russian()
     t.codeExpired = QStringLiteral(u"Код истёк. Запросите новый.");
     t.emailInUse = QStringLiteral(u"Этот email уже используется.");
     t.invalidEmail = QStringLiteral(u"Неверный формат email.");
+    t.untrustedCertificate =
+        QStringLiteral(u"Сертификат сервера не признан доверенным. Если это ваш сервер, "
+                       u"запустите Karvo с параметром --ca-file и файлом его сертификата CA.");
+    t.sessionEnded = QStringLiteral(u"Сеанс завершён — войдите снова");
     return t;
 }
 

@@ -68,6 +68,12 @@ struct LoginTexts {
     QString codeExpired;
     QString emailInUse;
     QString invalidEmail;
+    // Before "No connection": the server answered, but with a certificate this app does not
+    // trust; says how to trust it.
+    QString untrustedCertificate;
+
+    // Why a signed-in app came back to this screen: the server ended the session.
+    QString sessionEnded;
 
     // "Enter the code sent to <address> to complete registration."
     QString codeSentSentence(const QString &address) const
