@@ -65,6 +65,57 @@ ConfirmDialogContent::ConfirmDialogContent(const ConfirmDialogTexts &texts, UiLa
     setAccessibleName(texts.title);
 }
 
+ChoiceDialogContent::ChoiceDialogContent(const QString &title, const QString &message,
+                                         const QList<DialogChoice> &choices, const Theme &theme,
+                                         AdaptiveModal &modal)
+{
+    const ThemeColors &c = theme.colors();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 18);
+    column->setSpacing(12);
+
+    auto *heading = new QLabel(title, this);
+    heading->setFont(theme.font(18, 700));
+    heading->setWordWrap(true);
+    QPalette tp = heading->palette();
+    tp.setColor(QPalette::WindowText, c.text);
+    heading->setPalette(tp);
+    column->addWidget(heading);
+
+    if (!message.isEmpty()) {
+        auto *text = new QLabel(message, this);
+        text->setFont(theme.font(14));
+        text->setWordWrap(true);
+        QPalette mp = text->palette();
+        mp.setColor(QPalette::WindowText, c.text);
+        text->setPalette(mp);
+        column->addWidget(text);
+    }
+    column->addSpacing(4);
+
+    for (int i = 0; i < choices.size(); ++i) {
+        const DialogChoice &choice = choices.at(i);
+        auto *button =
+            new AppButton(choice.look == DialogChoice::Look::filled ? AppButton::Kind::filled
+                                                                    : AppButton::Kind::text,
+                          choice.label, theme, this);
+        button->setObjectName(QStringLiteral("choice%1").arg(i));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        if (choice.look == DialogChoice::Look::danger) {
+            button->setStyleFunction([](const Theme &t) {
+                ButtonStyle s = ButtonStyle::text(t);
+                s.foreground = t.colors().danger;
+                s.pressedOverlay = t.colors().danger;
+                s.pressedOverlay.setAlphaF(0.10);
+                return s;
+            });
+        }
+        column->addWidget(button);
+        connect(button, &AppButton::clicked, &modal, [&modal, i] { modal.closeWith(i); });
+    }
+    setAccessibleName(title);
+}
+
 namespace {
 
 QCoro::Task<bool> confirmed(QCoro::Task<std::optional<bool>> answer)
@@ -88,6 +139,21 @@ QCoro::Task<bool> showConfirmDialog(QWidget *context, const Theme &theme, Confir
         },
         options);
     return confirmed(std::move(answer));
+}
+
+QCoro::Task<std::optional<int>> showChoiceDialog(QWidget *context, const Theme &theme,
+                                                 QString title, QString message,
+                                                 QList<DialogChoice> choices)
+{
+    ModalOptions options;
+    options.maxWidth = 400;
+    options.accessibleName = title;
+    co_return co_await showAdaptiveModal<int>(
+        context, theme,
+        [&](AdaptiveModal &modal) -> QWidget * {
+            return new ChoiceDialogContent(title, message, choices, theme, modal);
+        },
+        options);
 }
 
 } // namespace karvo

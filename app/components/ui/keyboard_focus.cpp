@@ -1,5 +1,6 @@
 #include "components/ui/keyboard_focus.h"
 
+#include "components/ui/button_accessible.h"
 #include "theme/theme.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,9 @@ FocusRingStyle FocusRingStyle::fromTheme(const Theme &theme)
 KeyboardFocus::KeyboardFocus(QWidget *widget, const Theme &theme)
     : QObject(widget), _widget(widget), _theme(theme), _style(FocusRingStyle::fromTheme(theme))
 {
+    // Every focusable control of the app comes through here: its accessible action must take
+    // the same path as the keys.
+    installButtonAccessibility();
     widget->installEventFilter(this);
     connect(&theme, &Theme::changed, this, [this] {
         _style = FocusRingStyle::fromTheme(_theme);

@@ -295,8 +295,9 @@ void ModerationCard::_applySuggestion()
 {
     const bool fresh = isNew(_suggestion);
     setAccessibleName(_suggestion.title);
+    // A new suggestion has its mark and its done box both: it stays new until it is read,
+    // and that must not keep the administrator from closing it.
     _newMark->setVisible(fresh);
-    _checkBox->setVisible(!fresh);
     _checkBox->setChecked(_suggestion.isDone);
     _title->setText(_suggestion.title);
     _body->setText(_suggestion.body);

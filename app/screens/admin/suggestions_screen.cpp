@@ -262,6 +262,17 @@ QCoro::Task<void> SuggestionsScreen::_delete(QString id)
 QCoro::Task<void> SuggestionsScreen::_openThread(Suggestion suggestion)
 {
     QPointer<SuggestionsScreen> self(this);
+    // Reading a new suggestion's thread reads it, whatever the window's width (the server
+    // marks the waiting suggestions read all at once).
+    if (ModerationCard::isNew(suggestion)) {
+        try {
+            co_await _api.markSuggestionsRead();
+        } catch (...) {
+            // It stays new; the thread opens all the same.
+        }
+        if (!self)
+            co_return;
+    }
     co_await SuggestionThreadDialog::showAdminThread(this, _api, _theme, std::move(suggestion));
     if (!self)
         co_return;

@@ -416,8 +416,7 @@ void ProfileScreen::_build()
     };
     _signOutButton = _textButton("signOutButton", QString());
     _signOutButton->setStyleFunction(dangerText);
-    connect(_signOutButton, &AppButton::clicked, this,
-            [this] { fireAndForget(_env.context.auth.signOut()); });
+    connect(_signOutButton, &AppButton::clicked, this, [this] { fireAndForget(_signOut()); });
     column->addWidget(_signOutButton, 0, Qt::AlignHCenter);
     _deleteAccountButton = _textButton("deleteAccountButton", QString());
     _deleteAccountButton->setStyleFunction([](const Theme &t) {
@@ -959,6 +958,32 @@ QCoro::Task<void> ProfileScreen::_changePassword()
         _showMessage(_texts().passwordChanged);
     }
     _apply();
+}
+
+QCoro::Task<void> ProfileScreen::_signOut()
+{
+    QPointer<ProfileScreen> self(this);
+    AuthProvider &auth = _env.context.auth;
+    if (auth.isAnonymous()) {
+        const ProfileTexts &t = _texts();
+        enum Answer { createAccount, signOutAnyway, stay };
+        const std::optional<int> answer =
+            co_await showChoiceDialog(this, _env.theme, t.signOut, t.anonymousSignOutText,
+                                      {{t.createAccount, DialogChoice::Look::filled},
+                                       {t.signOutAnyway, DialogChoice::Look::danger},
+                                       {t.cancel, DialogChoice::Look::text}});
+        if (!self)
+            co_return;
+        if (answer == createAccount) {
+            if (auto *scroll = findChild<ScrollArea *>(QStringLiteral("profileScroll")))
+                scroll->ensureWidgetVisible(_createPart);
+            _usernameController->lineEdit()->setFocus(Qt::OtherFocusReason);
+            co_return;
+        }
+        if (answer != signOutAnyway)
+            co_return;
+    }
+    co_await auth.signOut();
 }
 
 QCoro::Task<void> ProfileScreen::_confirmDeleteAccount()

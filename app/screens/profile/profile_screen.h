@@ -92,6 +92,9 @@ public:
     QCoro::Task<void> _connectTelegram();
     QCoro::Task<void> _pollTelegramStatus();
     QCoro::Task<void> _disconnectTelegram();
+    // Signs out; an anonymous account is asked first, since its tasks cannot be reached again
+    // afterwards: create an account (the form gets the focus), sign out anyway, or stay.
+    QCoro::Task<void> _signOut();
     // The application's life cycle: back in the foreground while the bot link is awaited
     // ends the polling with one refresh.
     void _onApplicationStateChanged(Qt::ApplicationState state);

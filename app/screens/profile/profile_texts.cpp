@@ -59,10 +59,14 @@ ProfileTexts english()
     t.signOut = QStringLiteral("Sign out");
     t.deleteAccount = QStringLiteral("Delete account");
     t.deleteAccountTitle = QStringLiteral("Delete account?");
+    // Signing in keeps the deletion scheduled: only "Cancel deletion" restores the account.
     t.deleteAccountText =
-        QStringLiteral("Your account will be permanently deleted in 90 days. During this period "
-                       "you can restore it by logging in.");
+        QStringLiteral("Your account will be permanently deleted in 90 days. Until then you can "
+                       "restore it with \"Cancel deletion\" in your profile.");
     t.deletionScheduled = QStringLiteral("Account deletion scheduled");
+    t.anonymousSignOutText = QStringLiteral("You are not registered: signing out loses access "
+                                            "to your tasks. Create an account first?");
+    t.signOutAnyway = QStringLiteral("Sign out anyway");
     t.showPassword = QStringLiteral("Show password");
     t.hidePassword = QStringLiteral("Hide password");
     t.usernameTaken = QStringLiteral("This username is already taken. Choose another.");
@@ -136,9 +140,12 @@ ProfileTexts russian()
     t.deleteAccount = QStringLiteral("Удалить аккаунт");
     t.deleteAccountTitle = QStringLiteral("Удалить аккаунт?");
     t.deleteAccountText =
-        QStringLiteral("Аккаунт будет безвозвратно удалён через 90 дней. В течение этого периода "
-                       "вы можете восстановить его, войдя в приложение.");
+        QStringLiteral(u"Аккаунт будет безвозвратно удалён через 90 дней. До этого его можно "
+                       u"восстановить кнопкой «Отменить удаление» в профиле.");
     t.deletionScheduled = QStringLiteral("Удаление аккаунта запланировано");
+    t.anonymousSignOutText = QStringLiteral(u"Вы не зарегистрированы: после выхода доступ к "
+                                            u"задачам будет потерян. Сначала создать аккаунт?");
+    t.signOutAnyway = QStringLiteral(u"Всё равно выйти");
     t.showPassword = QStringLiteral("Показать пароль");
     t.hidePassword = QStringLiteral("Скрыть пароль");
     t.usernameTaken = QStringLiteral("Этот логин уже занят. Выберите другой.");

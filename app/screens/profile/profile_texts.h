@@ -24,6 +24,8 @@ struct ProfileTexts {
     QString accountWillBeDeletedOn, cancelDeletion, signOut, deleteAccount, deleteAccountTitle,
         deleteAccountText, deletionScheduled;
     QString showPassword, hidePassword;
+    // Asked before an anonymous account signs out.
+    QString anonymousSignOutText, signOutAnyway;
     // Mapped errors.
     QString usernameTaken, usernameRule, emailInUse, invalidEmail, invalidCode, codeExpired,
         failedToSend, enterEmailFirst, emailNotVerified, wrongCurrentPassword, noPasswordSet,
