@@ -26,6 +26,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
@@ -121,10 +126,15 @@ QCoro::Task<QString> AppRoot::main()
 {
     // Every failure ends here as the message that ends start-up: an exception escaping this
     // coroutine would be lost by the caller's glue, leaving no window and no exit.
+    m_damagedStoreFile.clear();
     try {
         co_await _startUp();
     } catch (const StoreError &e) {
         // The store's messages name the data directory and what is wrong with it.
+        m_damagedStoreFile = e.damagedFile();
+        if (!e.damagedFile().isEmpty())
+            co_return QStringLiteral("The store file %1 cannot be read: %2")
+                .arg(e.damagedFile(), e.message());
         co_return QString::fromUtf8(e.what());
     } catch (const std::exception &e) {
         co_return QStringLiteral("%1 could not start: %2")
@@ -149,10 +159,56 @@ void AppRoot::launch(std::function<void()> onRunning)
         }
         std::fprintf(stderr, "karvo: %s\n", qPrintable(error));
         std::fflush(stderr);
+        if (!m_damagedStoreFile.isEmpty() && m_platform.window) {
+            _offerToMoveDamagedStore(error, onRunning);
+            return;
+        }
         // Queued: start-up may fail before the event loop runs.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     });
+}
+
+QString AppRoot::moveDamagedStoreAside(const QString &path, const QDateTime &now)
+{
+    const QString base =
+        path + QStringLiteral(".damaged-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = base + QLatin1Char('-') + QString::number(n);
+    return QFile::rename(path, target) ? target : QString();
+}
+
+void AppRoot::_offerToMoveDamagedStore(const QString &message, std::function<void()> onRunning)
+{
+    const bool ru = QLocale().language() == QLocale::Russian;
+    auto *box = new QMessageBox(QMessageBox::Critical, QLatin1String(kProductName), message,
+                                QMessageBox::NoButton);
+    box->setObjectName(QStringLiteral("damagedStoreDialog"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(
+        ru ? QStringLiteral(u"Файл можно отложить в сторону (он будет переименован, не удалён) и "
+                            u"начать заново без входа в аккаунт.")
+           : QStringLiteral("The file can be moved aside (it is renamed, not deleted) and the app "
+                            "started again, signed out."));
+    QPushButton *move = box->addButton(ru ? QStringLiteral(u"Отложить файл и начать")
+                                          : QStringLiteral("Move it aside and start"),
+                                       QMessageBox::AcceptRole);
+    move->setObjectName(QStringLiteral("moveAsideButton"));
+    box->addButton(ru ? QStringLiteral(u"Выйти") : QStringLiteral("Quit"), QMessageBox::RejectRole)
+        ->setObjectName(QStringLiteral("quitButton"));
+    box->setDefaultButton(move);
+    connect(box, &QMessageBox::finished, this, [this, box, move, onRunning] {
+        const QString path = m_damagedStoreFile;
+        if (box->clickedButton() == move && !moveDamagedStoreAside(path, m_clock.now()).isEmpty()) {
+            m_startSignedOut = true;
+            launch(onRunning);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    });
+    box->open();
 }
 
 QCoro::Task<void> AppRoot::_startUp()
@@ -239,6 +295,8 @@ QCoro::Task<void> AppRoot::_finishStartUp()
         Objects &o = *m_objects;
         try {
             co_await m_storage->loadCredentials();
+            if (self && m_startSignedOut)
+                co_await m_storage->deleteToken();
         } catch (...) {
             // The credentials stay where they are; the app runs on what the files hold.
         }

@@ -89,8 +89,16 @@ public:
     QCoro::Task<QString> main();
     // For the host's main(): runs main() without awaiting it. Once the app runs, calls
     // onRunning (the host shows its window); when start-up fails, writes "karvo: " and the
-    // message to stderr and ends the event loop with exit code 1.
+    // message to stderr and ends the event loop with exit code 1. A store file that cannot be
+    // read is told in a dialog too (a user who started the app from the menu sees no
+    // console), which offers to move the file aside and start again, signed out.
     void launch(std::function<void()> onRunning);
+
+    // The store file that stopped the last main(), when it failed on one that cannot be read.
+    const QString &damagedStoreFile() const { return m_damagedStoreFile; }
+    // Renames a damaged store file to "<name>.damaged-<yyyyMMdd-HHmmss>" beside it (never
+    // deletes it). The new path, or an empty text when it could not be renamed.
+    static QString moveDamagedStoreAside(const QString &path, const QDateTime &now);
 
     StorageService &storage() const { return *m_storage; }
     NotificationService &notifications() const { return *m_notifications; }
@@ -137,6 +145,7 @@ private:
     QCoro::Task<void> _updateTimezone();
     QCoro::Task<void> _handleInitialLink();
     QCoro::Task<void> _initNotifications();
+    void _offerToMoveDamagedStore(const QString &message, std::function<void()> onRunning);
 
     PlatformServices m_platform;
     StartupOptions m_options;
@@ -152,6 +161,10 @@ private:
     bool m_waitingForFrame = false;
     bool m_finishing = false;
     bool m_startUpFinished = false;
+    QString m_damagedStoreFile;
+    // The damaged store was set aside: the session its file held is gone, so a token the
+    // keychain still holds does not bring it back.
+    bool m_startSignedOut = false;
 };
 
 } // namespace karvo

@@ -12,10 +12,16 @@
 #include "providers/settings_provider.h"
 #include "screens/auth/login_screen.h"
 #include "server_fixture.h"
+#include "services/store/frame_codec.h"
 
 #include <QDate>
 #include <QLabel>
+#include <QApplication>
+#include <QDir>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtEndian>
 #include <QTemporaryFile>
 
 using namespace karvo;
@@ -176,6 +182,88 @@ private Q_SLOTS:
                                             QStringLiteral("secret2")));
         QTRY_COMPARE(root->rootView()->router().location(), kHomePath);
         QVERIFY(!app().auth.sessionExpired());
+    }
+
+    // A store file whose frames check but whose content cannot be read stops start-up: the
+    // user is told in a dialog, and may have the file moved aside (kept, renamed) and start
+    // signed out.
+    void damagedStoreIsSetAsideOnRequest()
+    {
+        dataDir = std::make_unique<QTemporaryDir>();
+        const auto le32 = [](quint32 v) {
+            QByteArray b(4, '\0');
+            qToLittleEndian<quint32>(v, b.data());
+            return b;
+        };
+        // A text key "k" with a value of unknown type 7, in a frame whose checksum matches.
+        const QByteArray content = QByteArray::fromHex("01016b07");
+        QByteArray damaged = le32(quint32(content.size() + 8)) + content;
+        damaged += le32(FrameCodec::crc32(damaged));
+        const QString authFile = dataDir->filePath(QStringLiteral("auth.kvs"));
+        QFile file(authFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+        file.close();
+
+        window = std::make_unique<QMainWindow>();
+        PlatformServices platform;
+        platform.window = window.get();
+        StartupOptions options;
+        options.dataDir = dataDir->path();
+        options.settings =
+            settingsFor(QStringLiteral("127.0.0.1:%1").arg(FakeServer::unusedPort()));
+        root = std::make_unique<AppRoot>(platform, options);
+        bool running = false;
+        root->launch([&] {
+            running = true;
+            window->show();
+        });
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = qobject_cast<QMessageBox *>(findTopLevel("damagedStoreDialog"))));
+        QVERIFY2(box->text().contains(authFile), qPrintable(box->text()));
+        QVERIFY(!running);
+        QCOMPARE(root->damagedStoreFile(), authFile);
+
+        QVERIFY(clickVisible(box->findChild<QPushButton *>(QStringLiteral("moveAsideButton"))));
+        QTRY_VERIFY(running);
+        QVERIFY(!root->context().auth.isLoggedIn());
+        QTRY_VERIFY(root->isStartUpFinished());
+        QVERIFY(!root->context().auth.isLoggedIn());
+        const QStringList aside =
+            QDir(dataDir->path()).entryList({QStringLiteral("auth.kvs.damaged-*")});
+        QCOMPARE(aside.size(), 1);
+        QFile kept(dataDir->filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);
+    }
+
+    // Setting a file aside never overwrites an earlier one.
+    void movingAsideKeepsEarlierCopies()
+    {
+        QTemporaryDir dir;
+        const QDateTime now(QDate(2026, 12, 17), QTime(6, 0));
+        const QString path = dir.filePath(QStringLiteral("auth.kvs"));
+        for (const char *text : {"first", "second"}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+            f.close();
+            QVERIFY(!AppRoot::moveDamagedStoreAside(path, now).isEmpty());
+        }
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("auth.kvs.damaged-*")}),
+                 (QStringList{"auth.kvs.damaged-20261217-060000",
+                              "auth.kvs.damaged-20261217-060000-2"}));
+    }
+
+private:
+    static QWidget *findTopLevel(const char *name)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String(name) && w->isVisible())
+                return w;
+        }
+        return nullptr;
     }
 };
 

@@ -123,9 +123,9 @@ private Q_SLOTS:
         QCOMPARE(cards.size(), 2);
         ModerationCard *annaCard = screen->card(annas.id);
         ModerationCard *guestCard = cards[0] == annaCard ? cards[1] : cards[0];
-        // Both are new: green border, no checkbox.
+        // Both are new: green border, and the done box all the same.
         QCOMPARE(int(annaCard->border()), int(ModerationCard::Border::fresh));
-        QVERIFY(!annaCard->checkBox()->isVisible());
+        QVERIFY(annaCard->checkBox()->isVisible());
         QVERIFY(annaCard->metaLabel()->text().startsWith(QStringLiteral("anna  •  ")));
         QCOMPARE(annaCard->bodyLabel()->text(), QStringLiteral("Too bright at night"));
         // The anonymous account has neither login nor a real address.
@@ -144,12 +144,11 @@ private Q_SLOTS:
         QTRY_VERIFY(unreadOf(annas.id) == 0);
         QVERIFY(clickVisible(dialog->closeButton()));
         QTRY_VERIFY(!screen->card(annas.id)->replyBadge()->isVisible());
+        // Opening a new suggestion's thread read it, whatever the window's width.
+        QTRY_COMPARE(int(screen->card(annas.id)->border()), int(ModerationCard::Border::none));
+        QCOMPARE(run(boss->api->getSuggestionsCount()), 0);
 
         // Done and back.
-        annaCard = screen->card(annas.id);
-        run(boss->api->markSuggestionsRead());
-        QVERIFY(clickVisible(screen->refreshButton()));
-        QTRY_VERIFY(!screen->isLoading() && screen->card(annas.id)->checkBox()->isVisible());
         annaCard = screen->card(annas.id);
         QVERIFY(clickVisible(annaCard->checkBox()));
         QTRY_VERIFY(annaCard->checkBox()->isChecked());

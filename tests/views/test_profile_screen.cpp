@@ -480,6 +480,72 @@ private Q_SLOTS:
         QCOMPARE(requestCount("POST", "/api/profile/send-password"), 0);
     }
 
+    // An anonymous account loses its tasks when it signs out: it is asked first, in its
+    // language. A registered account signs out at once.
+    void anonymousSignOutAsksFirst_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("answer"); // -1: dismissed with Escape
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("create account") << "anonymous"
+                                        << "en" << 0 << false;
+        QTest::newRow("sign out anyway") << "anonymous"
+                                         << "ru" << 1 << true;
+        QTest::newRow("cancel") << "anonymous"
+                                << "en" << 2 << false;
+        QTest::newRow("dismissed") << "anonymous"
+                                   << "en" << -1 << false;
+        QTest::newRow("registered: no question") << "credentials"
+                                                 << "en" << -2 << true;
+    }
+    void anonymousSignOutAsksFirst()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, language);
+        QFETCH(int, answer);
+        QFETCH(bool, signedOut);
+        QVERIFY(start(user(kind)));
+        window->setLocale(QLocale(language));
+        QVERIFY(click("signOutButton"));
+        if (answer != -2) {
+            QTRY_VERIFY(window->findChild<AdaptiveModal *>());
+            auto *modal = window->findChild<AdaptiveModal *>();
+            const bool ru = language == QLatin1String("ru");
+            QStringList texts;
+            for (QLabel *label : modal->findChildren<QLabel *>())
+                texts << label->text();
+            QVERIFY2(texts.contains(ru ? QStringLiteral(u"Вы не зарегистрированы: после выхода "
+                                                        u"доступ к задачам будет потерян. "
+                                                        u"Сначала создать аккаунт?")
+                                       : QStringLiteral("You are not registered: signing out "
+                                                        "loses access to your tasks. Create an "
+                                                        "account first?")),
+                     qPrintable(texts.join('|')));
+            const QStringList labels =
+                ru ? QStringList{QStringLiteral(u"Создать аккаунт"),
+                                 QStringLiteral(u"Всё равно выйти"), QStringLiteral(u"Отмена")}
+                   : QStringList{"Create account", "Sign out anyway", "Cancel"};
+            for (int i = 0; i < labels.size(); ++i) {
+                auto *button = modal->findChild<AppButton *>(QStringLiteral("choice%1").arg(i));
+                QVERIFY(button);
+                QCOMPARE(button->text(), labels.at(i));
+            }
+            if (answer >= 0)
+                QVERIFY(clickVisible(
+                    modal->findChild<AppButton *>(QStringLiteral("choice%1").arg(answer))));
+            else
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!window->findChild<AdaptiveModal *>());
+        }
+        QTRY_COMPARE(!s->auth->isLoggedIn(), signedOut);
+        QTest::qWait(30);
+        QCOMPARE(!s->auth->isLoggedIn(), signedOut);
+        if (answer == 0) // the form to create the account has the focus
+            QTRY_COMPARE(QApplication::focusWidget(),
+                         find<RoundedInput>("usernameInput")->lineEdit());
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<bool>("dark");

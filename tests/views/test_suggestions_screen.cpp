@@ -201,8 +201,8 @@ private Q_SLOTS:
         QVERIFY(card);
         QCOMPARE(int(card->border()), border);
         QCOMPARE(card->newMark()->isVisible(), newMark);
-        // A new suggestion has no checkbox.
-        QCOMPARE(card->checkBox()->isVisible(), !newMark);
+        // A new suggestion can be closed too: its done box shows beside the new mark.
+        QVERIFY(card->checkBox()->isVisible());
         QCOMPARE(card->checkBox()->isChecked(), checked);
         QCOMPARE(card->titleLabel()->font().strikeOut(), struck);
         QCOMPARE(card->titleLabel()->font().weight() >= QFont::Bold, bold);

@@ -215,7 +215,13 @@ void KeyValueBox::_load()
             _sync(_fd, "repair");
             break;
         }
-        FrameCodec::Frame frame = FrameCodec::decodeFrame(data + pos, length);
+        FrameCodec::Frame frame;
+        try {
+            frame = FrameCodec::decodeFrame(data + pos, length);
+        } catch (StoreError &e) {
+            e.setDamagedFile(dataPath());
+            throw;
+        }
         if (frame.deleted) {
             if (_index.remove(frame.key))
                 ++_stale;

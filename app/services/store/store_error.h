@@ -15,6 +15,15 @@ public:
     explicit StoreError(const char *message) : std::runtime_error(message) {}
 
     QString message() const { return QString::fromUtf8(what()); }
+
+    // The store file whose frames are whole (their checksums match) but whose content cannot
+    // be read; empty for every other failure. Such a file is not repaired by dropping frames:
+    // it can only be set aside.
+    const QString &damagedFile() const { return m_damagedFile; }
+    void setDamagedFile(const QString &path) { m_damagedFile = path; }
+
+private:
+    QString m_damagedFile;
 };
 
 } // namespace karvo
