@@ -455,6 +455,54 @@ private Q_SLOTS:
             QVERIFY(!sw->accessibleName().isEmpty());
     }
 
+    // Tab goes through the screen from top to bottom: the categories before the reminders,
+    // also once their rows are made anew after the switches; the opener of a category dialog
+    // keeps the focus when the server's answer rebuilds the list.
+    void tabOrderAndFocusFollowTheScreen()
+    {
+        QVERIFY(start(900, {categoryJson("c1", "Work"), categoryJson("c2", "Gym")}));
+        run(s->categories->loadCategories());
+        find<SegmentedControl>(QStringLiteral("themeControl"))
+            ->segment(0)
+            ->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> order;
+        for (int i = 0; i < 30; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && !order.contains(focus))
+                order.append(focus);
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QList<AppButton *> edits;
+        for (AppButton *b : window->findChildren<AppButton *>(QStringLiteral("editCategoryButton")))
+            if (b->isVisible())
+                edits.append(b);
+        QCOMPARE(edits.size(), 2);
+        const qsizetype add = order.indexOf(find<AppButton>(QStringLiteral("addCategoryButton")));
+        const qsizetype firstSwitch =
+            order.indexOf(find<AppSwitch>(QStringLiteral("before15Switch")));
+        QVERIFY(add >= 0 && firstSwitch >= 0);
+        QVERIFY2(order.indexOf(edits[0]) < order.indexOf(edits[1]) &&
+                     order.indexOf(edits[1]) < add && add < firstSwitch,
+                 "categories come before the reminders");
+
+        s->env.reply("PUT", "/api/categories/c2", json(categoryJson("c2", "Gym and pool")));
+        edits[1]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(edits[1], Qt::Key_Space);
+        QTRY_VERIFY(dialog());
+        QVERIFY(clickVisible(dialog()->submitButton()));
+        QTRY_VERIFY(!dialog());
+        QTRY_COMPARE(s->categories->categories().value(1).name, QStringLiteral("Gym and pool"));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QCOMPARE(focus->objectName(), QStringLiteral("editCategoryButton"));
+        QList<AppButton *> now;
+        for (AppButton *b : window->findChildren<AppButton *>(QStringLiteral("editCategoryButton")))
+            if (b->isVisible())
+                now.append(b);
+        QCOMPARE(now.size(), 2);
+        QCOMPARE(focus, now[1]);
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<bool>("dark");

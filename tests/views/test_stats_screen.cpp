@@ -452,6 +452,46 @@ private Q_SLOTS:
         QVERIFY(!screen->signupsSection()->isVisible());
     }
 
+    // Card labels break between words only; what does not fit ends in an ellipsis.
+    void labelsWrapAtWords_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("widthOf"); // the line is as wide as this text
+        QTest::addColumn<QStringList>("lines");
+        const QChar dots(0x2026);
+        QTest::newRow("fits") << QStringLiteral(u"Активных") << QStringLiteral(u"Активных")
+                              << QStringList{QStringLiteral(u"Активных")};
+        QTest::newRow("two words, two lines")
+            << QStringLiteral(u"Новых пользователей") << QStringLiteral(u"пользователей")
+            << QStringList{QStringLiteral(u"Новых"), QStringLiteral(u"пользователей")};
+        QTest::newRow("a word wider than the line is cut, not split")
+            << QStringLiteral(u"Активных") << QStringLiteral(u"Актив")
+            << QStringList{QStringLiteral(u"Акт") + dots};
+        QTest::newRow("the rest ends the last line")
+            << QStringLiteral(u"Регистрации за последние дни") << QStringLiteral(u"Регистрации")
+            << QStringList{QStringLiteral(u"Регистрации"), QStringLiteral(u"за посл") + dots};
+    }
+    void labelsWrapAtWords()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, widthOf);
+        QFETCH(QStringList, lines);
+        const QFont font = theme->font(10);
+        const QFontMetrics metrics(font);
+        const int width = metrics.horizontalAdvance(widthOf);
+        const QStringList got = StatCard::wordLines(label, font, width, 2);
+        for (const QString &line : got)
+            QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
+        // Every line but a cut one is made of whole words of the label.
+        QCOMPARE(got.size(), lines.size());
+        for (int i = 0; i < got.size(); ++i) {
+            if (lines.at(i).endsWith(QChar(0x2026)))
+                QVERIFY2(got.at(i).endsWith(QChar(0x2026)), qPrintable(got.at(i)));
+            else
+                QCOMPARE(got.at(i), lines.at(i));
+        }
+    }
+
     void valueTexts_data()
     {
         QTest::addColumn<QJsonValue>("value");

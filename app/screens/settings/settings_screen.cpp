@@ -21,6 +21,7 @@
 #include "theme/theme.h"
 #include "utils/category_utils.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
@@ -439,10 +440,33 @@ void SettingsScreen::_applyNotifications()
 void SettingsScreen::_rebuildCategories()
 {
     SectionCard *card = _categories->card();
+    // The rows are made anew. A control of theirs that has the focus (the opener of a
+    // category dialog gets it back when the dialog closes, before the server's answer
+    // rebuilds the list) hands it to the control in its place, not to the next in the chain.
+    QList<QAbstractButton *> controls = _categoryControls;
+    QWidget *focus = QApplication::focusWidget();
+    const qsizetype focused =
+        focus ? controls.indexOf(qobject_cast<QAbstractButton *>(focus)) : qsizetype(-1);
+    const bool focusedAdd = focused >= 0 && focused == controls.size() - 1;
     card->clearRows();
+    _categoryControls.clear();
     for (const TaskCategory &category : _env.context.categories.categories())
         card->addRow(_categoryRow(category));
     card->addRow(_addCategoryButton());
+
+    // Tab goes through the screen from top to bottom: the categories before the reminder
+    // switches, although their rows are made after them.
+    QWidget *anchor = _menuControl->segment(_menuControl->count() - 1);
+    for (QAbstractButton *control : std::as_const(_categoryControls)) {
+        QWidget::setTabOrder(anchor, control);
+        anchor = control;
+    }
+    if (focused >= 0 && !_categoryControls.isEmpty()) {
+        const qsizetype last = _categoryControls.size() - 1;
+        QAbstractButton *next =
+            focusedAdd ? _categoryControls.at(last) : _categoryControls.at(std::min(focused, last));
+        next->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget *SettingsScreen::_categoryRow(const TaskCategory &category)
@@ -460,6 +484,7 @@ QWidget *SettingsScreen::_categoryRow(const TaskCategory &category)
     connect(edit, &AppButton::clicked, this,
             [this, category] { fireAndForget(_showEditCategoryDialog(category)); });
     layout->addWidget(edit);
+    _categoryControls.append(edit);
     return row;
 }
 
@@ -470,6 +495,7 @@ QWidget *SettingsScreen::_addCategoryButton()
     button->setIconName(QStringLiteral("add"));
     button->setHeight(kRowHeight);
     connect(button, &AppButton::clicked, this, [this] { fireAndForget(_showAddCategoryDialog()); });
+    _categoryControls.append(button);
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(6, 0, 6, 0);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QWidget>
 
+class QAbstractButton;
 class QBoxLayout;
 class QLabel;
 
@@ -88,6 +89,8 @@ private:
     SegmentedControl *_languageControl = nullptr;
     SegmentedControl *_fontControl = nullptr;
     SegmentedControl *_menuControl = nullptr;
+    // The controls of the category rows in screen order, "Add category" last.
+    QList<QAbstractButton *> _categoryControls;
 
     AppSwitch *_before15 = nullptr;
     AppSwitch *_before30 = nullptr;

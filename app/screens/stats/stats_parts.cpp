@@ -1,11 +1,11 @@
 #include "screens/stats/stats_parts.h"
 
-#include "components/suggestion_thread_parts.h"
 #include "components/ui/app_chip.h"
 #include "components/ui/material_icons.h"
 #include "theme/theme.h"
 
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -140,7 +140,36 @@ int StatCard::_textWidth() const
 
 QStringList StatCard::labelLines() const
 {
-    return wrappedLines(_label, _theme.font(_style.labelSize), _textWidth(), _style.labelLines);
+    return wordLines(_label, _theme.font(_style.labelSize), _textWidth(), _style.labelLines);
+}
+
+QStringList StatCard::wordLines(const QString &text, const QFont &font, int width, int maxLines)
+{
+    // Lines break between words only: a word cut in two ("Активн/ых") reads as two words.
+    // A word wider than the line, and the rest past the last line, end in an ellipsis.
+    const QFontMetrics metrics(font);
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList lines;
+    QString line;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString candidate = line.isEmpty() ? words[i] : line + QLatin1Char(' ') + words[i];
+        if (line.isEmpty() || metrics.horizontalAdvance(candidate) <= width) {
+            line = candidate;
+            continue;
+        }
+        lines.append(line);
+        line = words[i];
+        if (maxLines > 0 && lines.size() == maxLines - 1) {
+            // The last line takes the rest.
+            line = words.mid(i).join(QLatin1Char(' '));
+            break;
+        }
+    }
+    if (!line.isEmpty())
+        lines.append(line);
+    for (QString &l : lines)
+        l = metrics.elidedText(l, Qt::ElideRight, std::max(width, 1));
+    return lines;
 }
 
 QSize StatCard::minimumSizeHint() const

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QFont;
 class QPainter;
 
 namespace karvo {
@@ -111,6 +112,8 @@ public:
     bool showsSparkline() const { return _sparkline && _sparkline->size() >= 2; }
     // The label's lines at the card's width: at most two, the last cut with an ellipsis.
     QStringList labelLines() const;
+    // text in at most maxLines lines of width, broken between words only.
+    static QStringList wordLines(const QString &text, const QFont &font, int width, int maxLines);
 
     QSize minimumSizeHint() const override;
 
