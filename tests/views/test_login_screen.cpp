@@ -747,6 +747,11 @@ private Q_SLOTS:
             QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
         for (QLineEdit *edit : screen->findChildren<QLineEdit *>())
             QVERIFY2(!edit->accessibleName().isEmpty(), qPrintable(edit->objectName()));
+        // Whatever else the keys reach, the scrolling page included.
+        for (QWidget *w : screen->findChildren<QWidget *>()) {
+            if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
+                QVERIFY2(!w->accessibleName().isEmpty(), w->metaObject()->className());
+        }
     }
 
     // KARVO_SCREENSHOT_DIR: every step of the screen (recovery panel opened at once with the

@@ -252,6 +252,9 @@ private Q_SLOTS:
             QCOMPARE(badge.right(), card->replyButton()->width() - 1);
         }
         QCOMPARE(card->replyButton()->toolTip(), QStringLiteral("Reply"));
+        // The badge is only drawn: assistive technology reads the count with the button.
+        QCOMPARE(card->replyButton()->accessibleDescription(),
+                 text.isEmpty() ? QString() : QStringLiteral("Unread replies: ") + text);
     }
 
     void authorAndDate_data()
@@ -467,6 +470,31 @@ private Q_SLOTS:
                     dialog->isVisible());
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_COMPARE(listFetches(), 3);
+    }
+
+    // Opening a new suggestion's thread reads it (the server marks the waiting ones read at
+    // once), whatever the window's width; a thread already read sends nothing.
+    void openingANewThreadReadsIt_data()
+    {
+        QTest::addColumn<bool>("fresh");
+        QTest::newRow("new") << true;
+        QTest::newRow("read") << false;
+    }
+    void openingANewThreadReadsIt()
+    {
+        QFETCH(bool, fresh);
+        QVERIFY(
+            openLoaded(list({suggestionJson("s1", "Idea", {{"is_read_by_admin", !fresh}})}), 420));
+        env->reply("GET", "/api/suggestions/s1/replies", "[]");
+        env->reply("PUT", "/api/suggestions/mark-read", "{}");
+        QVERIFY(clickVisible(screen->cards().value(0)->replyButton()));
+        SuggestionThreadDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<SuggestionThreadDialog *>()) &&
+                    !dialog->isLoading());
+        QCOMPARE(env->requestsTo("PUT", "/api/suggestions/mark-read").size(), fresh ? 1 : 0);
+        // The scrolling list is a named stop for the keys.
+        QCOMPARE(screen->findChild<ScrollArea *>()->accessibleName(),
+                 QStringLiteral("Suggestions"));
     }
 
     void screenshots()

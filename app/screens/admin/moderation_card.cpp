@@ -258,6 +258,15 @@ void ModerationCard::_setTexts()
 {
     const SuggestionsTexts &t = SuggestionsTexts::of(uiLanguageOf(this));
     _replyButton->setToolTipText(t.reply);
+    const QString unread =
+        _suggestion.unreadRepliesCount > 0
+            ? t.unreadReplies.arg(_suggestion.unreadRepliesCount >= 100
+                                      ? QStringLiteral("99+")
+                                      : QString::number(_suggestion.unreadRepliesCount))
+            : QString();
+    // Set only when it changes: each setting is an event for the accessibility bridge.
+    if (_replyButton->accessibleDescription() != unread)
+        _replyButton->setAccessibleDescription(unread);
     _banButton->setToolTipText(_suggestion.isBanned ? t.unban : t.ban);
     // The delete button shows no tooltip; assistive technology still needs its name.
     _deleteButton->setAccessibleName(t.remove);

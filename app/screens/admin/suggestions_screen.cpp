@@ -98,6 +98,7 @@ void SuggestionsScreen::_setTexts()
 {
     const SuggestionsTexts &t = SuggestionsTexts::of(uiLanguageOf(this));
     _title->setText(t.title);
+    _scroll->setAccessibleName(t.title);
     _refresh->setToolTipText(t.refresh);
     _emptyLabel->setText(t.empty);
 }

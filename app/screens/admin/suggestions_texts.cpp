@@ -12,6 +12,7 @@ SuggestionsTexts english()
     t.anonymous = QStringLiteral("Anonymous");
     t.banned = QStringLiteral("Banned");
     t.reply = QStringLiteral("Reply");
+    t.unreadReplies = QStringLiteral("Unread replies: %1");
     t.ban = QStringLiteral("Ban user");
     t.unban = QStringLiteral("Unban user");
     t.refresh = QStringLiteral("Refresh");
@@ -29,6 +30,7 @@ SuggestionsTexts russian()
     t.anonymous = QStringLiteral("Аноним");
     t.banned = QStringLiteral("Забанен");
     t.reply = QStringLiteral("Ответить");
+    t.unreadReplies = QStringLiteral("Непрочитанных ответов: %1");
     t.ban = QStringLiteral("Забанить");
     t.unban = QStringLiteral("Разбанить");
     t.refresh = QStringLiteral("Обновить");

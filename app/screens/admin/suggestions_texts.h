@@ -20,6 +20,9 @@ struct SuggestionsTexts {
     QString remove;
     QString done;
     QString isNew;
+    // The reply button's description while the thread holds unread replies: the badge is
+    // only drawn. "%1" is the count as the badge shows it.
+    QString unreadReplies;
 
     static const SuggestionsTexts &of(UiLanguage language);
 };

@@ -137,6 +137,8 @@ void LoginScreen::_setTexts()
     const LoginTexts &texts = _texts();
     _mainPage->setTexts(texts);
     _verifyPage->setTexts(texts);
+    // The page scrolls with the keys, so it is a stop of its own: it is named after the app.
+    _scroll->setAccessibleName(texts.productName);
     // The error message is chosen in the language in effect too.
     _applyError();
     _column->layOutNow();

@@ -190,6 +190,8 @@ void StatsScreen::_build()
     outer->setContentsMargins(0, 0, 0, 0);
     _scroll = new ScrollArea(this);
     _scroll->setObjectName(QStringLiteral("statsScroll"));
+    // A stop of its own for the keys that scroll it: named after the screen.
+    _scroll->setAccessibleName(Texts::title);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
