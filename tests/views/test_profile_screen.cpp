@@ -260,6 +260,33 @@ private Q_SLOTS:
         QVERIFY(!screen->emailBusy());
     }
 
+    // At the code step the user can go back and correct a mistyped address; the corrected
+    // one gets the next code.
+    void codeStepGoesBackToTheAddress()
+    {
+        QVERIFY(start(user("credentials", {{"username", "anna"}})));
+        s->env.reply("POST", "/api/profile/set-email", R"({"message":"Code sent"})");
+        type("emailInput", QStringLiteral("anna@mial.example"));
+        QVERIFY(click("sendCodeButton"));
+        QTRY_COMPARE(screen->emailStep(), ProfileScreen::EmailStep::codeSent);
+        QVERIFY(!shown("emailInputPart"));
+
+        QVERIFY(click("changeAddressButton"));
+        QCOMPARE(screen->emailStep(), ProfileScreen::EmailStep::change);
+        QVERIFY(shown("emailInputPart"));
+        QCOMPARE(find<RoundedInput>("emailInput")->text(), QStringLiteral("anna@mial.example"));
+        type("emailInput", QStringLiteral("anna@mail.example"));
+        QVERIFY(click("sendCodeButton"));
+        QTRY_COMPARE(requestCount("POST", "/api/profile/set-email"), 2);
+        QCOMPARE(s->env.requestsTo("POST", "/api/profile/set-email")
+                     .last()
+                     .jsonBody()
+                     .value("email")
+                     .toString(),
+                 QStringLiteral("anna@mail.example"));
+        QTRY_COMPARE(screen->emailStep(), ProfileScreen::EmailStep::codeSent);
+    }
+
     void emailErrors_data()
     {
         QTest::addColumn<QString>("text");

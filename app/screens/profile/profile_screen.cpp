@@ -472,6 +472,17 @@ QWidget *ProfileScreen::_buildCodeInput()
     row->addWidget(_verifyButton, 1);
     row->addWidget(_resendButton);
     column->addLayout(row);
+    // Without an address of their own the user has no "Cancel" above: this is the way back
+    // to correct a mistyped one (it stays in the input).
+    _changeAddressButton = _textButton("changeAddressButton", QStringLiteral("edit"));
+    _changeAddressButton->setParent(_codeInputPart);
+    column->addWidget(_changeAddressButton, 0, Qt::AlignLeft);
+    connect(_changeAddressButton, &AppButton::clicked, this, [this] {
+        _emailStep = EmailStep::change;
+        _emailError.reset();
+        _apply();
+        _emailController->lineEdit()->setFocus(Qt::OtherFocusReason);
+    });
     connect(_verifyButton, &AppButton::clicked, this, [this] { fireAndForget(_verifyCode()); });
     connect(_codeController, &RoundedInput::submitted, this,
             [this] { fireAndForget(_verifyCode()); });
@@ -564,6 +575,7 @@ void ProfileScreen::_setTexts()
     _codeController->setHint(t.codeHint);
     _verifyButton->setText(t.verify);
     _resendButton->setText(t.resend);
+    _changeAddressButton->setText(t.changeAddress);
     _currentPasswordController->setLabel(t.currentPassword);
     _currentPasswordController->setHint(t.currentPasswordHint);
     _newPasswordController->setLabel(t.newPassword);
@@ -676,6 +688,8 @@ void ProfileScreen::_apply()
         _sendCodeButton->setBusy(_emailBusy);
         _verifyButton->setBusy(_emailBusy);
         _resendButton->setDisabledByState(_emailBusy);
+        _changeAddressButton->setVisible(!real);
+        _changeAddressButton->setDisabledByState(_emailBusy);
         _emailErrorLine->setVisible(_emailError.has_value());
         _emailErrorLine->setText(_emailError.value_or(QString()));
 

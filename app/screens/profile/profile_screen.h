@@ -156,6 +156,7 @@ private:
     RoundedInput *_codeController = nullptr;
     AppButton *_verifyButton = nullptr;
     AppButton *_resendButton = nullptr;
+    AppButton *_changeAddressButton = nullptr;
     QLabel *_emailErrorLine = nullptr;
     AppButton *_changePasswordButton = nullptr;
     QWidget *_passwordPanel = nullptr;

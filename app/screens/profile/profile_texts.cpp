@@ -67,6 +67,7 @@ ProfileTexts english()
     t.anonymousSignOutText = QStringLiteral("You are not registered: signing out loses access "
                                             "to your tasks. Create an account first?");
     t.signOutAnyway = QStringLiteral("Sign out anyway");
+    t.changeAddress = QStringLiteral("Change address");
     t.showPassword = QStringLiteral("Show password");
     t.hidePassword = QStringLiteral("Hide password");
     t.usernameTaken = QStringLiteral("This username is already taken. Choose another.");
@@ -146,6 +147,7 @@ ProfileTexts russian()
     t.anonymousSignOutText = QStringLiteral(u"Вы не зарегистрированы: после выхода доступ к "
                                             u"задачам будет потерян. Сначала создать аккаунт?");
     t.signOutAnyway = QStringLiteral(u"Всё равно выйти");
+    t.changeAddress = QStringLiteral(u"Изменить адрес");
     t.showPassword = QStringLiteral("Показать пароль");
     t.hidePassword = QStringLiteral("Скрыть пароль");
     t.usernameTaken = QStringLiteral("Этот логин уже занят. Выберите другой.");

@@ -26,6 +26,8 @@ struct ProfileTexts {
     QString showPassword, hidePassword;
     // Asked before an anonymous account signs out.
     QString anonymousSignOutText, signOutAnyway;
+    // Back from the code to the address, to correct it.
+    QString changeAddress;
     // Mapped errors.
     QString usernameTaken, usernameRule, emailInUse, invalidEmail, invalidCode, codeExpired,
         failedToSend, enterEmailFirst, emailNotVerified, wrongCurrentPassword, noPasswordSet,
