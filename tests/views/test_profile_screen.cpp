@@ -287,6 +287,27 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->emailStep(), ProfileScreen::EmailStep::codeSent);
     }
 
+    // In a narrow column the long Russian labels of the e-mail actions are shown whole.
+    void narrowRussianActionsAreWhole()
+    {
+        QVERIFY(start(
+            user("credentials",
+                 {{"username", "anna"}, {"email", "anna@mail.example"}, {"email_verified", true}}),
+            420));
+        window->setLocale(QLocale(QStringLiteral("ru")));
+        QTRY_COMPARE(find<AppButton>("sendPasswordButton")->text(),
+                     QStringLiteral(u"Отправить пароль на почту"));
+        QTest::qWait(50);
+        for (const char *name : {"sendPasswordButton", "changeEmailButton"}) {
+            auto *button = find<AppButton>(name);
+            QVERIFY(button->isVisible());
+            QVERIFY2(button->width() >= button->sizeHint().width(), name);
+            QVERIFY2(screen->rect().contains(button->mapTo(screen, button->rect().topRight())),
+                     name);
+        }
+        shoot(QStringLiteral("narrow_ru_actions"));
+    }
+
     void emailErrors_data()
     {
         QTest::addColumn<QString>("text");

@@ -3,6 +3,7 @@
 #include "components/rorschach_avatar.h"
 #include "components/ui/app_button.h"
 #include "components/ui/confirm_dialog.h"
+#include "components/ui/flow_layout.h"
 #include "components/ui/icon.h"
 #include "components/ui/material_icons.h"
 #include "components/ui/rounded_input.h"
@@ -305,12 +306,13 @@ void ProfileScreen::_build()
     account->addWidget(_emailField);
 
     _emailActions = new QWidget(_accountPart);
-    auto *actions = new QHBoxLayout(_emailActions);
+    // The two labels are long in Russian: in a narrow column the second goes to a row of its
+    // own instead of both being cut.
+    auto *actions = new FlowLayout(_emailActions, 8, 0);
     actions->setContentsMargins(0, 0, 0, 0);
     _sendPasswordButton = _textButton("sendPasswordButton", QStringLiteral("mail_outline"));
     _changeEmailButton = _textButton("changeEmailButton", QStringLiteral("edit"));
     actions->addWidget(_sendPasswordButton);
-    actions->addStretch(1);
     actions->addWidget(_changeEmailButton);
     account->addWidget(_emailActions);
     connect(_sendPasswordButton, &AppButton::clicked, this,
