@@ -418,6 +418,36 @@ private Q_SLOTS:
         QCOMPARE(SettingsScreen::_findColorKeyByBg(category), key);
     }
 
+    // Each icon and colour option has a name of its own, in the language in effect.
+    void presetOptionsAreNamed_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("en") << "en"
+                            << "Icon: Health"
+                            << "Color: Health";
+        QTest::newRow("ru") << "ru" << QStringLiteral(u"Иконка: Здоровье")
+                            << QStringLiteral(u"Цвет: Здоровье");
+    }
+    void presetOptionsAreNamed()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, icon);
+        QFETCH(QString, color);
+        QVERIFY(start());
+        window->setLocale(QLocale(language));
+        QVERIFY(clickVisible(find<AppButton>(QStringLiteral("addCategoryButton"))));
+        QTRY_VERIFY(dialog());
+        CategoryDialog *d = dialog();
+        QCOMPARE(d->iconOption(QStringLiteral("health"))->accessibleName(), icon);
+        QCOMPARE(d->swatch(QStringLiteral("health"))->accessibleName(), color);
+        QSet<QString> names;
+        for (const QString &key : categoryPresetKeys())
+            names << d->iconOption(key)->accessibleName() << d->swatch(key)->accessibleName();
+        QCOMPARE(names.size(), 24);
+    }
+
     void hexToColor()
     {
         QCOMPARE(SettingsScreen::_hexToColor(QStringLiteral("#0F5C57")).rgba(), 0xFF0F5C57u);

@@ -174,7 +174,8 @@ CategoryDialog::CategoryDialog(Mode mode, const QString &name, QString iconName,
     auto *iconGrid = new QWidget(body);
     auto *iconFlow = new FlowLayout(iconGrid, 8, 8);
     for (const QString &key : keys) {
-        auto *option = new CircleOption(CircleOption::Kind::icon, key, key, theme, iconGrid);
+        auto *option =
+            new CircleOption(CircleOption::Kind::icon, key, t.iconOptionName(key), theme, iconGrid);
         connect(option, &CircleOption::clicked, this, [this, key] { chooseIcon(key); });
         iconFlow->addWidget(option);
         _icons.append(option);
@@ -185,7 +186,8 @@ CategoryDialog::CategoryDialog(Mode mode, const QString &name, QString iconName,
     auto *swatchGrid = new QWidget(body);
     auto *swatchFlow = new FlowLayout(swatchGrid, 10, 10);
     for (const QString &key : keys) {
-        auto *option = new CircleOption(CircleOption::Kind::swatch, key, key, theme, swatchGrid);
+        auto *option = new CircleOption(CircleOption::Kind::swatch, key, t.colorOptionName(key),
+                                        theme, swatchGrid);
         connect(option, &CircleOption::clicked, this, [this, key] { chooseColor(key); });
         swatchFlow->addWidget(option);
         _swatches.append(option);

@@ -52,6 +52,7 @@ SettingsTexts english()
 SettingsTexts russian()
 {
     SettingsTexts t;
+    t.russian = true;
     t.appearance = QStringLiteral("Оформление");
     t.light = QStringLiteral("Светлая");
     t.dark = QStringLiteral("Тёмная");
@@ -110,6 +111,32 @@ QString SettingsTexts::repeatLabel(int minutes) const
     default:
         return noRepeat;
     }
+}
+
+QString SettingsTexts::presetName(const QString &key) const
+{
+    struct Name {
+        const char *key;
+        const char16_t *english;
+        const char16_t *russian;
+    };
+    static constexpr Name names[] = {{"work", u"Work", u"Работа"},
+                                     {"personal", u"Personal", u"Личное"},
+                                     {"home", u"Home", u"Дом"},
+                                     {"study", u"Study", u"Учёба"},
+                                     {"health", u"Health", u"Здоровье"},
+                                     {"finance", u"Finance", u"Финансы"},
+                                     {"travel", u"Travel", u"Путешествия"},
+                                     {"food", u"Food", u"Еда"},
+                                     {"sport", u"Sport", u"Спорт"},
+                                     {"music", u"Music", u"Музыка"},
+                                     {"shopping", u"Shopping", u"Покупки"},
+                                     {"code", u"Code", u"Код"}};
+    for (const Name &name : names) {
+        if (key == QLatin1String(name.key))
+            return QString::fromUtf16(russian ? name.russian : name.english);
+    }
+    return key;
 }
 
 const SettingsTexts &SettingsTexts::of(UiLanguage language)

@@ -9,6 +9,7 @@ namespace karvo {
 // Every text of the settings screen in one language; `of` gives the English or the Russian
 // set.
 struct SettingsTexts {
+    bool russian = false;
     QString appearance, light, dark, system;
     QString language, autoLanguage, rus, eng;
     QString textSize, small, medium, large;
@@ -21,6 +22,18 @@ struct SettingsTexts {
 
     // The label of a repeat chip (0, 5, 15, 30, 60 minutes).
     QString repeatLabel(int minutes) const;
+    // The name of a category preset ("work" … "code") in this language; the key itself for
+    // an unknown one.
+    QString presetName(const QString &key) const;
+    // The accessible names of a preset's icon and colour options in the category dialogs.
+    QString iconOptionName(const QString &key) const
+    {
+        return icon + QStringLiteral(": ") + presetName(key);
+    }
+    QString colorOptionName(const QString &key) const
+    {
+        return color + QStringLiteral(": ") + presetName(key);
+    }
 
     static const SettingsTexts &of(UiLanguage language);
 };
