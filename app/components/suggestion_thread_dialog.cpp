@@ -125,6 +125,9 @@ SuggestionThreadDialog::SuggestionThreadDialog(ApiService &api, const Theme &the
         _loadUnreadSuggestions();
     } else {
         _selected = std::move(suggestion);
+        // The thread opens at once: the dialog opens on the reply field, not on "Close".
+        if (_selected)
+            setFocusProxy(_replyController->lineEdit());
         _loadReplies();
         // Without a suggestion there is nothing to fetch.
         if (!_selected) {

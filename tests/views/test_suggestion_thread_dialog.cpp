@@ -9,6 +9,7 @@
 #include "utils/iso_date.h"
 #include "view_env.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -255,6 +256,23 @@ private Q_SLOTS:
         QVERIFY(dialog->bubbles()[0]->isOwn());
         QVERIFY(!dialog->bubbles()[1]->isOwn());
         QTRY_COMPARE(markedRead(), QStringList{QStringLiteral("r2")});
+    }
+
+    // An administrator opens a thread to answer it: the dialog starts on the reply field.
+    void adminThreadOpensOnTheReplyField()
+    {
+        scriptThread();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCoro::Task<void> shown = SuggestionThreadDialog::showAdminThread(
+            window.get(), *env->api, *theme,
+            suggestion(QStringLiteral("s1"), QStringLiteral("Idea")));
+        SuggestionThreadDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<SuggestionThreadDialog *>()));
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     dialog->findChild<RoundedInput *>(QStringLiteral("replyInput"))->lineEdit());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        run(std::move(shown));
     }
 
     void sendsTheTrimmedTextWithEnterOrTheButton_data()

@@ -148,12 +148,14 @@ QCoro::Task<std::optional<int>> showChoiceDialog(QWidget *context, const Theme &
     ModalOptions options;
     options.maxWidth = 400;
     options.accessibleName = title;
-    co_return co_await showAdaptiveModal<int>(
-        context, theme,
+    // Built apart from the co_await: GCC 12 mishandles a capturing lambda inside one.
+    const std::function<QWidget *(AdaptiveModal &)> builder =
         [&](AdaptiveModal &modal) -> QWidget * {
-            return new ChoiceDialogContent(title, message, choices, theme, modal);
-        },
-        options);
+        return new ChoiceDialogContent(title, message, choices, theme, modal);
+    };
+    QCoro::Task<std::optional<int>> answer =
+        showAdaptiveModal<int>(context, theme, builder, std::move(options));
+    co_return co_await std::move(answer);
 }
 
 } // namespace karvo
