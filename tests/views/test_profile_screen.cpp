@@ -610,6 +610,16 @@ private Q_SLOTS:
                                            << "anonymous" << 380;
         QTest::newRow("dark_en_linked_deleting") << true << "en"
                                                  << "linked" << 500;
+        for (const int width : {420, 800, 1280}) {
+            for (const bool dark : {false, true}) {
+                for (const char *language : {"en", "ru"}) {
+                    const QByteArray tag = QByteArray(dark ? "dark_" : "light_") + language +
+                                           "_registered_" + QByteArray::number(width);
+                    QTest::newRow(tag.constData())
+                        << dark << QString::fromLatin1(language) << "credentials" << width;
+                }
+            }
+        }
     }
     void screenshots()
     {

@@ -542,6 +542,16 @@ private Q_SLOTS:
         QTest::newRow("dark_ru_wide") << true << "ru" << 1000;
         QTest::newRow("light_ru_narrow") << false << "ru" << 400;
         QTest::newRow("dark_en_narrow") << true << "en" << 400;
+        for (const int width : {420, 800, 1280}) {
+            for (const bool dark : {false, true}) {
+                for (const char *language : {"en", "ru"}) {
+                    const QByteArray tag = QByteArray(dark ? "dark_" : "light_") + language + '_' +
+                                           QByteArray::number(width);
+                    QTest::newRow(tag.constData())
+                        << dark << QString::fromLatin1(language) << width;
+                }
+            }
+        }
     }
     void screenshots()
     {

@@ -526,7 +526,7 @@ private Q_SLOTS:
         if (dir.isEmpty())
             QSKIP("KARVO_SCREENSHOT_DIR is not set");
         for (const bool dark : {false, true}) {
-            for (const int width : {380, 760}) {
+            for (const int width : {380, 420, 760, 800, 1280}) {
                 theme = std::make_unique<Theme>(dark, 1.0);
                 window = std::make_unique<QWidget>();
                 QPalette palette = window->palette();
