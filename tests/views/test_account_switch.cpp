@@ -57,7 +57,8 @@ class TestAccountSwitch : public QObject {
         if (!run(root->main()).isEmpty())
             return false;
         window->show();
-        return QTest::qWaitForWindowExposed(window.get());
+        return QTest::qWaitForWindowExposed(window.get()) &&
+               QTest::qWaitFor([this] { return root->isStartUpFinished(); }, 10000);
     }
 
     AppContext app() const { return root->context(); }

@@ -983,11 +983,13 @@ QCoro::Task<void> ProfileScreen::_signOut()
     if (auth.isAnonymous()) {
         const ProfileTexts &t = _texts();
         enum Answer { createAccount, signOutAnyway, stay };
-        const std::optional<int> answer =
-            co_await showChoiceDialog(this, _env.theme, t.signOut, t.anonymousSignOutText,
-                                      {{t.createAccount, DialogChoice::Look::filled},
-                                       {t.signOutAnyway, DialogChoice::Look::danger},
-                                       {t.cancel, DialogChoice::Look::text}});
+        QList<DialogChoice> choices;
+        choices.append({t.createAccount, DialogChoice::Look::filled});
+        choices.append({t.signOutAnyway, DialogChoice::Look::danger});
+        choices.append({t.cancel, DialogChoice::Look::text});
+        QCoro::Task<std::optional<int>> asked = showChoiceDialog(
+            this, _env.theme, t.signOut, t.anonymousSignOutText, std::move(choices));
+        const std::optional<int> answer = co_await std::move(asked);
         if (!self)
             co_return;
         if (answer == createAccount) {
