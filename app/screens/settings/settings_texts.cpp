@@ -52,7 +52,7 @@ SettingsTexts english()
 SettingsTexts russian()
 {
     SettingsTexts t;
-    t.russian = true;
+    t.isRussian = true;
     t.appearance = QStringLiteral("Оформление");
     t.light = QStringLiteral("Светлая");
     t.dark = QStringLiteral("Тёмная");
@@ -134,7 +134,7 @@ QString SettingsTexts::presetName(const QString &key) const
                                      {"code", u"Code", u"Код"}};
     for (const Name &name : names) {
         if (key == QLatin1String(name.key))
-            return QString::fromUtf16(russian ? name.russian : name.english);
+            return QString::fromUtf16(isRussian ? name.russian : name.english);
     }
     return key;
 }

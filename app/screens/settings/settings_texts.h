@@ -9,7 +9,7 @@ namespace karvo {
 // Every text of the settings screen in one language; `of` gives the English or the Russian
 // set.
 struct SettingsTexts {
-    bool russian = false;
+    bool isRussian = false;
     QString appearance, light, dark, system;
     QString language, autoLanguage, rus, eng;
     QString textSize, small, medium, large;
