@@ -27,6 +27,10 @@ bool isOpen(const Task &task)
     return !task.deletedAt && task.status != TaskStatus::done;
 }
 
+// Stands where "HH:mm" stands on a timed line: four figure spaces (each as wide as a digit)
+// and a punctuation space for the colon, so titles line up in a proportional menu font.
+const QString kNoTime = QStringLiteral(u"\u2007\u2007\u2008\u2007\u2007");
+
 } // namespace
 
 TrayService::TrayService(WindowManager *window, TrayIcon *tray, Clock &clock, QObject *parent)
