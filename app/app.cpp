@@ -2,6 +2,7 @@
 
 #include "components/offline_banner.h"
 #include "components/quick_add_panel.h"
+#include "components/ui/adaptive_modal.h"
 #include "karvo/product.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_code.h"
@@ -324,9 +325,10 @@ void KarvoApp::_updateQuickAdd()
 {
     if (_shell.tray.quickAddMode()) {
         if (!_quickAdd) {
+            _putModalsAway();
             // Made afresh each time the mode starts, so the panel starts empty.
-            _quickAdd =
-                new QuickAddPanel(_context.tasks, _shell.tray, _theme, Clock::system(), this);
+            _quickAdd = new QuickAddPanel(_context.tasks, _context.auth, _shell.tray, _theme,
+                                          Clock::system(), this);
             _stack->addWidget(_quickAdd);
         }
         _stack->setCurrentWidget(_quickAdd);
@@ -338,9 +340,42 @@ void KarvoApp::_updateQuickAdd()
         _stack->removeWidget(panel);
         panel->hide();
         panel->deleteLater();
+        if (_page)
+            _stack->setCurrentWidget(_page);
+        _bringModalsBack();
+        return;
     }
     if (_page)
         _stack->setCurrentWidget(_page);
+}
+
+void KarvoApp::_putModalsAway()
+{
+    QWidget *w = window();
+    if (w == this)
+        return;
+    _focusAway = w->focusWidget();
+    for (AdaptiveModal *modal : w->findChildren<AdaptiveModal *>(Qt::FindDirectChildrenOnly)) {
+        if (modal->isVisible() && !modal->isFinished()) {
+            _modalsAway.append(modal);
+            modal->hide();
+        }
+    }
+}
+
+void KarvoApp::_bringModalsBack()
+{
+    for (const QPointer<QWidget> &modal : std::as_const(_modalsAway)) {
+        auto *m = qobject_cast<AdaptiveModal *>(modal.data());
+        if (m && !m->isFinished()) {
+            m->show();
+            m->raise();
+        }
+    }
+    _modalsAway.clear();
+    if (_focusAway && _focusAway->isVisible())
+        _focusAway->setFocus(Qt::PopupFocusReason);
+    _focusAway = nullptr;
 }
 
 KarvoApp *showKarvoApp(QWidget *window, AppContext context, ShellServices shell)

@@ -93,6 +93,10 @@ private:
     void _attachToWindow();
     void _showLocation();
     void _updateQuickAdd();
+    // The open modals go out of sight (and out of the keyboard's way) while the quick-add
+    // panel shows, and come back as they were, with the focus where it was.
+    void _putModalsAway();
+    void _bringModalsBack();
     ViewEnv _viewEnv();
 
     AppContext _context;
@@ -104,6 +108,8 @@ private:
     OfflineBanner *_offline = nullptr;
     QPointer<QWidget> _page;
     QPointer<QWidget> _quickAdd;
+    QList<QPointer<QWidget>> _modalsAway;
+    QPointer<QWidget> _focusAway;
     QPointer<QWidget> _fade;
     QPointer<QWidget> _attachedWindow;
     QString _lastTitle;

@@ -1,6 +1,7 @@
 #include "app_root.h"
 
 #include "app.h"
+#include "desktop_integration.h"
 
 #include "karvo/product.h"
 #include "platform/deep_link_service.h"
@@ -28,6 +29,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -223,9 +225,10 @@ QCoro::Task<void> AppRoot::_startUp()
         std::make_unique<Objects>(*m_storage, m_options.settings, m_clock, m_platform.appearance);
     Objects &o = *m_objects;
 
-    // A task that is completed or moved loses its pending reminders.
+    // A task that is completed or moved loses its pending reminders at once (the desktop
+    // integration schedules what still applies and withdraws the shown ones of done tasks).
     connect(o.tasks.get(), &TaskProvider::reminderCancelRequested, m_notifications.get(),
-            [this](int taskNumber) { m_notifications->cancelForTask(taskNumber); });
+            [this](int taskNumber) { m_notifications->cancelPending(taskNumber); });
     // Events sent while the live-update channel was down are lost: the providers of the lists
     // fetch theirs again once it is back; the reminder settings have no channel of their own.
     o.sync->addResyncListener(this, [this] { _resync(); });
@@ -242,6 +245,10 @@ QCoro::Task<void> AppRoot::_startUp()
         // Without a session there is nothing to restore: done at once, without the network.
         co_await o.auth->init();
     }
+    // Built on the session just restored, which is not a change of account.
+    m_desktop =
+        std::make_unique<DesktopIntegration>(*o.auth, *o.tasks, *o.settings, *o.locale,
+                                             *m_notifications, *m_tray, m_dockBadge.get(), m_clock);
 
     if (m_platform.deepLinks) {
         _handleInitialLink();
@@ -339,24 +346,64 @@ QCoro::Task<void> AppRoot::_registerHotKey()
     if (!m_platform.hotKeys)
         co_return;
     HotKeyService &hotKeys = *m_platform.hotKeys;
-    HotKey hotKey;
-    hotKey.key = Qt::Key_Space;
-    hotKey.modifiers = Qt::AltModifier;
-    hotKey.identifier = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QPointer<AppRoot> self(this);
-    // Built apart from the co_await: GCC 12 mishandles a capturing lambda inside one.
-    std::function<void()> onKeyDown = [self] {
-        if (self)
-            Q_EMIT self->quickAddRequested();
-    };
+    const QKeyCombination wanted = m_options.settings.quickAddKey;
+    QList<QKeyCombination> candidates{wanted};
+    // Desktops often keep Alt+Space (and other keys) for themselves: a second key that they
+    // rarely take.
+    if (wanted != Settings::kFallbackQuickAddKey)
+        candidates.append(Settings::kFallbackQuickAddKey);
     try {
         // An earlier run may have left its registration behind.
         co_await hotKeys.unregisterAll();
-        co_await hotKeys.registerHotKey(std::move(hotKey), std::move(onKeyDown));
     } catch (...) {
-        // Another program holds Alt+Space (desktops often bind it to the window menu): the
-        // app runs without the quick-add hot key.
     }
+    if (!self)
+        co_return;
+    std::optional<QKeyCombination> working;
+    for (const QKeyCombination candidate : std::as_const(candidates)) {
+        HotKey hotKey;
+        hotKey.key = candidate.key();
+        hotKey.modifiers = candidate.keyboardModifiers();
+        hotKey.identifier = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        // Built apart from the co_await: GCC 12 mishandles a capturing lambda inside one.
+        std::function<void()> onKeyDown = [self] {
+            if (self)
+                Q_EMIT self->quickAddRequested();
+        };
+        bool registered = false;
+        try {
+            co_await hotKeys.registerHotKey(std::move(hotKey), std::move(onKeyDown));
+            registered = true;
+        } catch (...) {
+            registered = false;
+        }
+        if (!self)
+            co_return;
+        if (registered) {
+            working = candidate;
+            break;
+        }
+    }
+    const auto text = [](QKeyCombination key) {
+        return QKeySequence(key).toString(QKeySequence::PortableText);
+    };
+    // One line on the console, since the desktop shows nothing when a key is taken.
+    if (working && *working != wanted)
+        std::fprintf(stderr,
+                     "karvo: %s is taken by another program (often the window manager); quick "
+                     "add uses %s instead (setting quick_add_key).\n",
+                     qPrintable(text(wanted)), qPrintable(text(*working)));
+    else if (!working)
+        std::fprintf(stderr,
+                     "karvo: no quick-add key: %s is taken by another program (often the window "
+                     "manager)%s; choose a free one with the setting quick_add_key.\n",
+                     qPrintable(text(wanted)),
+                     candidates.size() > 1
+                         ? qPrintable(QStringLiteral(", and so is ") + text(candidates.last()))
+                         : "");
+    std::fflush(stderr);
+    m_tray->setQuickAddKey(working);
 }
 
 QCoro::Task<void> AppRoot::_initNotifications()

@@ -21,6 +21,7 @@ namespace karvo {
 class AppearanceService;
 class Clock;
 class DeepLinkService;
+class DesktopIntegration;
 class DockBadgeService;
 class LocalNotifications;
 class MethodChannels;
@@ -104,6 +105,8 @@ public:
     NotificationService &notifications() const { return *m_notifications; }
     TrayService &tray() const { return *m_tray; }
     DockBadgeService &dockBadge() const { return *m_dockBadge; }
+    // The reminders, badge and tray of the signed-in account; null until main() built it.
+    DesktopIntegration *desktop() const { return m_desktop.get(); }
     // The root view, once main() has shown it.
     KarvoApp *rootView() const;
     // True once main() has built the services and state objects.
@@ -156,6 +159,7 @@ private:
     const std::unique_ptr<DockBadgeService> m_dockBadge;
     // Built once the store is open; declared after what it depends on.
     std::unique_ptr<Objects> m_objects;
+    std::unique_ptr<DesktopIntegration> m_desktop;
     std::unique_ptr<Subscription> m_deepLinkSubscription;
     QPointer<KarvoApp> m_app;
     bool m_waitingForFrame = false;

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QEvent>
+#include <QIcon>
 #include <QKeySequence>
 #include <QProcessEnvironment>
 #include <QShortcut>
@@ -69,6 +70,12 @@ struct CommandLine {
         QStringLiteral("A PEM file of extra trusted certificates, for a server with its own "
                        "certificate (also KARVO_CA_FILE and \"ca_file\" in the config file)."),
         QStringLiteral("file")};
+    const QCommandLineOption quickAddKey{
+        QStringLiteral("quick-add-key"),
+        QStringLiteral("The system-wide key of quick add, such as \"Ctrl+Shift+K\" (default: "
+                       "Alt+Space, or Ctrl+Alt+Space when that is taken; also "
+                       "KARVO_QUICK_ADD_KEY and \"quick_add_key\" in the config file)."),
+        QStringLiteral("key")};
     const QCommandLineOption exitAfterFirstFrame{
         QStringLiteral("exit-after-first-frame"),
         QStringLiteral("Quit as soon as the window's first frame is drawn (start-up "
@@ -80,20 +87,22 @@ struct CommandLine {
                                              .arg(QLatin1String(karvo::kProductName)));
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions({server, caFile, exitAfterFirstFrame});
+        parser.addOptions({server, caFile, quickAddKey, exitAfterFirstFrame});
         parser.addPositionalArgument(QStringLiteral("link"),
                                      QStringLiteral("A karvo: link to open (e.g. a day)."),
                                      QStringLiteral("[link]"));
     }
 
     // The command-line part of the settings, as Settings::resolve reads it.
-    QStringList settingsArguments() const
+    QStringList settingsArguments(const char *program) const
     {
-        QStringList args{QCoreApplication::applicationFilePath()};
+        QStringList args{QString::fromLocal8Bit(program)};
         if (parser.isSet(server))
             args << QStringLiteral("--server") << parser.value(server);
         if (parser.isSet(caFile))
             args << QStringLiteral("--ca-file") << parser.value(caFile);
+        if (parser.isSet(quickAddKey))
+            args << QStringLiteral("--quick-add-key") << parser.value(quickAddKey);
         return args;
     }
 };
@@ -115,6 +124,42 @@ bool asksForHelpOrVersion(int argc, char **argv)
     return false;
 }
 
+// The arguments without the ones Qt's GUI takes for itself (-platform, -style …), which the
+// application object removes only once it is made: the options are read before that, so that
+// a wrong one is told also where no display can be opened.
+QStringList withoutGuiOptions(int argc, char **argv)
+{
+    static const QStringList withValue{
+        "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+        "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
+        "style",       "stylesheet",         "name",          "title",   "qmljsdebugger"};
+    static const QStringList flags{"reverse", "widgetcount", "nograb", "dograb", "sync"};
+    QStringList args{QString::fromLocal8Bit(argv[0])};
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        QString name = arg;
+        if (name.startsWith(QLatin1String("--")))
+            name.remove(0, 2);
+        else if (name.startsWith(u'-'))
+            name.remove(0, 1);
+        else {
+            args << arg;
+            continue;
+        }
+        const qsizetype eq = name.indexOf(u'=');
+        const QString bare = eq < 0 ? name : name.left(eq);
+        if (flags.contains(bare))
+            continue;
+        if (withValue.contains(bare)) {
+            if (eq < 0)
+                ++i; // its value
+            continue;
+        }
+        args << arg;
+    }
+    return args;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -128,24 +173,29 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    QApplication app(argc, argv);
-    setApplicationNames();
+    // Read before the GUI: a wrong command line ends with its message, display or not.
     CommandLine commandLine;
-    if (!commandLine.parser.parse(QCoreApplication::arguments())) {
+    if (!commandLine.parser.parse(withoutGuiOptions(argc, argv))) {
         std::fprintf(stderr, "karvo: %s\nRun \"karvo --help\" for the options.\n",
                      qPrintable(commandLine.parser.errorText()));
-        return 1;
+        return 2;
     }
-
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     karvo::Settings settings;
     try {
-        settings = karvo::Settings::resolve(commandLine.settingsArguments(), env,
+        settings = karvo::Settings::resolve(commandLine.settingsArguments(argv[0]), env,
                                             karvo::Settings::defaultConfigFile(env));
     } catch (const karvo::SettingsError &e) {
         std::fprintf(stderr, "karvo: %s\n", e.what());
         return 1;
     }
+
+    QApplication app(argc, argv);
+    setApplicationNames();
+    // The desktop matches the windows to karvo.desktop (its name and icon in docks and
+    // panels); the window's own icon serves where it does not.
+    QGuiApplication::setDesktopFileName(QStringLiteral("karvo"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/logo.png")));
 
     const QString dataDir = settings.dataDir.isEmpty() ? karvo::defaultDataDir() : settings.dataDir;
     // One instance per data directory: a later launch hands its link (or a request to show

@@ -19,6 +19,8 @@ struct LocalNotification {
     QString body;
     // Handed back when the notification is clicked; empty when there is nothing to open.
     QString payload;
+    // The label of the click action, where the desktop shows one; empty means "Open".
+    QString actionLabel;
 };
 
 // The desktop's notification centre. It only shows notifications: reminders at a later

@@ -3,6 +3,8 @@
 #include "components/ui/app_button.h"
 #include "components/ui/app_chip.h"
 #include "components/ui/icon.h"
+#include "components/ui/ui_language.h"
+#include "providers/auth_provider.h"
 #include "providers/task_provider.h"
 #include "services/tray_service.h"
 #include "theme/theme.h"
@@ -35,9 +37,9 @@ OrderedJson quickTaskFields(const QString &title, const QDate &day)
 
 } // namespace
 
-QuickAddPanel::QuickAddPanel(TaskProvider &tasks, TrayService &tray, const Theme &theme,
-                             Clock &clock, QWidget *parent)
-    : QWidget(parent), _tasks(tasks), _tray(tray), _theme(theme), _clock(clock)
+QuickAddPanel::QuickAddPanel(TaskProvider &tasks, const AuthProvider &auth, TrayService &tray,
+                             const Theme &theme, Clock &clock, QWidget *parent)
+    : QWidget(parent), _tasks(tasks), _auth(auth), _tray(tray), _theme(theme), _clock(clock)
 {
     setObjectName(QStringLiteral("quickAddPanel"));
     setAccessibleName(QStringLiteral(u"Быстрая задача"));
@@ -66,6 +68,13 @@ QuickAddPanel::QuickAddPanel(TaskProvider &tasks, TrayService &tray, const Theme
     _input->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     _input->installEventFilter(this);
 
+    _reason = new QLabel(this);
+    _reason->setObjectName(QStringLiteral("quickAddReason"));
+    _reason->setContentsMargins(kMargin, 0, kMargin, 4);
+    _reason->hide();
+    // A new attempt is up to the user: the reason goes once the text changes.
+    connect(_input, &QPlainTextEdit::textChanged, this, [this] { _showReason(Reason::none); });
+
     auto *bottom = new QWidget(this);
     bottom->setFixedHeight(kBottomBarHeight);
     auto *bottomRow = new QHBoxLayout(bottom);
@@ -91,6 +100,7 @@ QuickAddPanel::QuickAddPanel(TaskProvider &tasks, TrayService &tray, const Theme
     column->setSpacing(0);
     column->addWidget(top);
     column->addWidget(_input, 1);
+    column->addWidget(_reason);
     column->addWidget(bottom);
 
     setTabOrder(_input, _cancelButton);
@@ -132,7 +142,35 @@ void QuickAddPanel::_applyTheme()
     _input->setPalette(inputPalette);
     _input->setFont(_theme.font(16));
     _input->document()->setDocumentMargin(kMargin);
+    QPalette reasonPalette = _reason->palette();
+    reasonPalette.setColor(QPalette::WindowText, c.danger);
+    _reason->setPalette(reasonPalette);
+    _reason->setFont(_theme.font(13, 500));
     update();
+}
+
+void QuickAddPanel::_showReason(Reason reason)
+{
+    _why = reason;
+    const bool russian = uiLanguageOf(this) == UiLanguage::russian;
+    QString text;
+    if (reason == Reason::signedOut)
+        text = russian ? QStringLiteral(u"Сначала войдите") : QStringLiteral("Sign in first");
+    else if (reason == Reason::notSaved)
+        text = russian ? QStringLiteral(u"Нет связи — не сохранено")
+                       : QStringLiteral(u"Offline — not saved");
+    if (_reason->text() != text) {
+        _reason->setText(text);
+        _reason->setAccessibleName(text);
+    }
+    _reason->setVisible(!text.isEmpty());
+}
+
+void QuickAddPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LocaleChange && _why != Reason::none)
+        _showReason(_why);
+    QWidget::changeEvent(event);
 }
 
 void QuickAddPanel::paintEvent(QPaintEvent *)
@@ -182,18 +220,31 @@ QCoro::Task<void> QuickAddPanel::_save()
     const QString title = _input->toPlainText().trimmed();
     if (title.isEmpty() || _saving)
         co_return;
+    // Nothing to save to: the text stays for when the user has signed in.
+    if (!_auth.isLoggedIn()) {
+        _showReason(Reason::signedOut);
+        co_return;
+    }
     QPointer<QuickAddPanel> self(this);
     _saving = true;
     _saveButton->setBusy(true);
     TrayService &tray = _tray;
     OrderedJson fields = quickTaskFields(title, _clock.now().date());
+    bool saved = false;
     try {
-        co_await _tasks.createTask(std::move(fields));
+        saved = co_await _tasks.createTask(std::move(fields));
     } catch (...) {
-        // The task state keeps its lists; quick-add mode ends all the same.
+        saved = false;
     }
     if (!self)
         co_return;
+    if (!saved) {
+        // Closing now would lose what was typed.
+        _saving = false;
+        _saveButton->setBusy(false);
+        _showReason(Reason::notSaved);
+        co_return;
+    }
     co_await tray.deactivateQuickAdd();
 }
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QKeySequence>
 #include <QMap>
 
 #include <algorithm>
@@ -21,7 +22,15 @@ struct Source {
 };
 
 const QStringList kConfigKeys = {QStringLiteral("server"), QStringLiteral("ca_file"),
-                                 QStringLiteral("placeholder_suffix"), QStringLiteral("data_dir")};
+                                 QStringLiteral("placeholder_suffix"), QStringLiteral("data_dir"),
+                                 QStringLiteral("quick_add_key")};
+
+bool isModifierKey(Qt::Key key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+           key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_Super_L ||
+           key == Qt::Key_Super_R;
+}
 
 // Reads "key = value" lines. Blank lines and lines starting with "#" or ";" are skipped;
 // a value may be wrapped in double quotes.
@@ -240,6 +249,20 @@ Settings Settings::resolve(QStringList args, QProcessEnvironment env, QString co
                         QStringLiteral("data_dir"), configFile);
         src && !src->value.isEmpty()) {
         s.dataDir = absolutePath(src->value, *src, configFile);
+    }
+
+    if (auto src = pick(args, QStringLiteral("--quick-add-key"), env,
+                        QStringLiteral("KARVO_QUICK_ADD_KEY"), config,
+                        QStringLiteral("quick_add_key"), configFile)) {
+        const QKeySequence sequence =
+            QKeySequence::fromString(src->value.trimmed(), QKeySequence::PortableText);
+        if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown ||
+            isModifierKey(sequence[0].key()))
+            throw SettingsError(QStringLiteral("Quick-add key setting \"%1\" (from %2) is not "
+                                               "valid: give one key with its modifiers, such as "
+                                               "\"Alt+Space\" or \"Ctrl+Shift+K\".")
+                                    .arg(src->value, src->origin));
+        s.quickAddKey = sequence[0];
     }
     return s;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeyCombination>
 #include <QList>
 #include <QProcessEnvironment>
 #include <QSslCertificate>
@@ -30,9 +31,14 @@ public:
 //   CA file               --ca-file      KARVO_CA_FILE              ca_file
 //   placeholder suffix    —              KARVO_PLACEHOLDER_SUFFIX   placeholder_suffix
 //   data directory        —              KARVO_DATA_DIR             data_dir
+//   quick-add hot key     --quick-add-key KARVO_QUICK_ADD_KEY       quick_add_key
 struct Settings {
     static constexpr auto kDefaultServer = "localhost:8443";
     static constexpr auto kDefaultPlaceholderSuffix = "@users.karvo.invalid";
+    // Desktops often keep Alt+Space for the window menu: the app then tries this one.
+    static constexpr QKeyCombination kDefaultQuickAddKey{Qt::AltModifier, Qt::Key_Space};
+    static constexpr QKeyCombination kFallbackQuickAddKey{Qt::ControlModifier | Qt::AltModifier,
+                                                          Qt::Key_Space};
 
     // "host" or "host:port"; never a scheme or a path.
     QString serverHost = QString::fromLatin1(kDefaultServer);
@@ -44,6 +50,8 @@ struct Settings {
     QString placeholderSuffix = QString::fromLatin1(kDefaultPlaceholderSuffix);
     // The directory of the local store files; empty means the platform's data location.
     QString dataDir;
+    // The system-wide key of quick-add mode, written like "Alt+Space" or "Ctrl+Shift+K".
+    QKeyCombination quickAddKey = kDefaultQuickAddKey;
 
     // Reads every setting. args is the full command line (args[0], the program, is skipped;
     // unknown arguments are left to others). A missing configFile is not an error.

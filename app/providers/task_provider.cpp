@@ -293,13 +293,15 @@ QCoro::Task<void> TaskProvider::loadMoreCompleted()
     Q_EMIT changed();
 }
 
-QCoro::Task<void> TaskProvider::createTask(OrderedJson fields)
+QCoro::Task<bool> TaskProvider::createTask(OrderedJson fields)
 {
     QPointer<TaskProvider> self(this);
+    bool created = false;
     try {
         const Task task = co_await m_api.createTask(std::move(fields));
         if (!self)
-            co_return;
+            co_return true;
+        created = true;
         if (_isOnSelectedDay(task) && !containsId(m_dayTasks, task.id))
             m_dayTasks.append(task);
         if (!containsId(m_allTasks, task.id))
@@ -308,9 +310,10 @@ QCoro::Task<void> TaskProvider::createTask(OrderedJson fields)
             m_importantTasks.append(task);
     } catch (...) {
         if (!self)
-            co_return;
+            co_return false;
     }
     Q_EMIT changed();
+    co_return created;
 }
 
 QCoro::Task<void> TaskProvider::updateTask(QString id, OrderedJson changes)
@@ -415,6 +418,8 @@ QCoro::Task<void> TaskProvider::restoreTask(QString id)
         if (!self)
             co_return;
         removeId(m_trashedTasks, id);
+        if (!containsId(m_allTasks, task.id))
+            m_allTasks.append(task);
         m_dayTasks.append(std::move(task));
     } catch (...) {
         if (!self)
@@ -455,16 +460,26 @@ QCoro::Task<void> TaskProvider::emptyTrash()
 
 void TaskProvider::_onWsEvent(const QString &event, const QJsonObject &data)
 {
+    // The full list follows every event too: the board, the calendar, the overdue count and
+    // the reminders read it.
     if (event == u"task_created") {
+        // Also a task restored from the trash elsewhere.
         const Task task = Task::fromJson(data);
         if (!containsId(m_dayTasks, task.id) && _isOnSelectedDay(task))
             m_dayTasks.append(task);
+        if (!containsId(m_allTasks, task.id))
+            m_allTasks.append(task);
         if (task.isImportant && !containsId(m_importantTasks, task.id))
             m_importantTasks.append(task);
         Q_EMIT changed();
     } else if (event == u"task_updated") {
         const Task task = Task::fromJson(data);
         _replaceTask(task);
+        // A task moved here from another day joins the day; one not held yet joins the list.
+        if (_isOnSelectedDay(task) && !containsId(m_dayTasks, task.id))
+            m_dayTasks.append(task);
+        if (!containsId(m_allTasks, task.id))
+            m_allTasks.append(task);
         removeId(m_importantTasks, task.id);
         if (task.isImportant && task.status != TaskStatus::done)
             m_importantTasks.append(task);
@@ -474,6 +489,7 @@ void TaskProvider::_onWsEvent(const QString &event, const QJsonObject &data)
         if (!id.isString())
             throw ParseError::forKey(QStringLiteral("id"));
         removeId(m_dayTasks, id.toString());
+        removeId(m_allTasks, id.toString());
         removeId(m_importantTasks, id.toString());
         Q_EMIT changed();
     }

@@ -62,8 +62,9 @@ public:
     QCoro::Task<void> loadCompleted();
     QCoro::Task<void> loadMoreCompleted();
 
-    // fields/changes: keys of the task's JSON form.
-    QCoro::Task<void> createTask(OrderedJson fields);
+    // fields/changes: keys of the task's JSON form. createTask answers whether the server
+    // took the task.
+    QCoro::Task<bool> createTask(OrderedJson fields);
     QCoro::Task<void> updateTask(QString id, OrderedJson changes);
     // Done → "in_progress"; anything else (or a task not held here) → "done".
     QCoro::Task<void> toggleComplete(QString id);

@@ -3,10 +3,12 @@
 #include "platform/subscription.h"
 #include "platform/time_zone_service.h"
 #include "utils/iso_date.h"
+#include "utils/plain_line.h"
 
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace karvo {
 namespace {
@@ -107,6 +109,11 @@ QString NotificationService::_l(const QString &ru, const QString &en)
     return notificationLanguage == QLatin1String("ru") ? ru : en;
 }
 
+QString NotificationService::actionLabel()
+{
+    return _l(QStringLiteral(u"Открыть"), QStringLiteral("Open"));
+}
+
 QString NotificationService::titleFor(int slot)
 {
     switch (slot) {
@@ -128,62 +135,85 @@ QString NotificationService::titleFor(int slot)
 QCoro::Task<void> NotificationService::scheduleForTask(Task task,
                                                        std::optional<NotificationSettings> settings)
 {
-    co_await cancelForTask(task.taskNumber);
+    _cancelPending(task.taskNumber);
+    if (settings)
+        _addTask(task, *settings, m_clock.now().toTimeZone(m_zone));
+    _arm();
+    co_return;
+}
+
+void NotificationService::_addTask(const Task &task, const NotificationSettings &settings,
+                                   const QDateTime &now)
+{
     if (!task.dueDate || !task.dueDate->isValid() || !task.timeFrom ||
-        task.status == TaskStatus::done || !settings)
-        co_return;
+        task.status == TaskStatus::done)
+        return;
     if (!notificationId(task.taskNumber, 1))
-        co_return;
+        return;
 
     const QDate day = task.dueDate->date();
+    const int interval = std::max(settings.repeatIntervalMinutes, 0);
+    // Every reminder of a task falls before the end of its day plus its five repeats: a task
+    // of an earlier day needs no time-zone work (large accounts hold years of them).
+    const qint64 repeatDays = (qint64(interval) * 5 + 1439) / 1440;
+    if (day.addDays(1 + repeatDays) < now.date())
+        return;
+
     const QDateTime start = atTime(day, QTime(task.timeFrom->hour, task.timeFrom->minute), m_zone);
-    const QDateTime now = m_clock.now().toTimeZone(m_zone);
     const QString payload = payloadFor(day);
+    std::optional<QDateTime> end;
+    if (task.timeTo)
+        end = atTime(day, QTime(task.timeTo->hour, task.timeTo->minute), m_zone);
+    const QDateTime morning = atTime(day, QTime(9, 0), m_zone);
+    // The morning note is for the day ahead: a task already over by then gets none.
+    const bool overByMorning = end.value_or(start) < morning;
 
     const struct {
         int slot;
         bool enabled;
         QDateTime at;
     } fixed[] = {
-        {before15min, settings->before15min, start.addSecs(-900)},
-        {before30min, settings->before30min, start.addSecs(-1800)},
-        {before1hour, settings->before1hour, start.addSecs(-3600)},
-        {onDueDay, settings->onDueDay, atTime(day, QTime(9, 0), m_zone)},
-        {atExactTime, settings->atExactTime, start},
+        {before15min, settings.before15min, start.addSecs(-900)},
+        {before30min, settings.before30min, start.addSecs(-1800)},
+        {before1hour, settings.before1hour, start.addSecs(-3600)},
+        {onDueDay, settings.onDueDay && !overByMorning, morning},
+        {atExactTime, settings.atExactTime, start},
     };
     for (const auto &f : fixed) {
         if (f.enabled && f.at > now)
-            _schedule(*notificationId(task.taskNumber, f.slot), f.at, task.title, titleFor(f.slot),
-                      payload);
+            _insert(*notificationId(task.taskNumber, f.slot), f.at, task.title, titleFor(f.slot),
+                    payload);
     }
 
-    const int interval = settings->repeatIntervalMinutes;
     if (interval <= 0)
-        co_return;
-    std::optional<QDateTime> end;
-    if (task.timeTo)
-        end = atTime(day, QTime(task.timeTo->hour, task.timeTo->minute), m_zone);
+        return;
     for (int k = 1; k <= 5; ++k) {
         const QDateTime candidate = start.addSecs(qint64(k) * interval * 60).toTimeZone(m_zone);
         if (end && candidate > *end)
             break;
         if (candidate > now)
-            _schedule(*notificationId(task.taskNumber, firstRepeat - 1 + k), candidate, task.title,
-                      titleFor(firstRepeat), payload);
+            _insert(*notificationId(task.taskNumber, firstRepeat - 1 + k), candidate, task.title,
+                    titleFor(firstRepeat), payload);
     }
 }
 
 QCoro::Task<void> NotificationService::rescheduleAll(QList<Task> tasks,
                                                      std::optional<NotificationSettings> settings)
 {
+    replacePending(tasks, settings);
+    co_return;
+}
+
+void NotificationService::replacePending(const QList<Task> &tasks,
+                                         const std::optional<NotificationSettings> &settings)
+{
     m_pending.clear();
-    _arm();
-    QPointer<NotificationService> self(this);
-    for (const Task &task : tasks) {
-        co_await scheduleForTask(task, settings);
-        if (!self)
-            co_return;
+    if (settings) {
+        const QDateTime now = m_clock.now().toTimeZone(m_zone);
+        for (const Task &task : tasks)
+            _addTask(task, *settings, now);
     }
+    _arm();
 }
 
 QCoro::Task<void> NotificationService::cancelForTask(int taskNumber)
@@ -195,6 +225,33 @@ QCoro::Task<void> NotificationService::cancelForTask(int taskNumber)
             _close(*id);
     }
     co_return;
+}
+
+void NotificationService::withdrawDelivered(const QList<Task> &tasks)
+{
+    if (m_shown.isEmpty())
+        return;
+    QSet<int> open;
+    for (const Task &task : tasks) {
+        if (task.status != TaskStatus::done && !task.deletedAt)
+            open.insert(task.taskNumber);
+    }
+    const QSet<int> shown = m_shown;
+    for (const int id : shown) {
+        if (!open.contains(id / kBlockSize)) {
+            m_shown.remove(id);
+            _close(id);
+        }
+    }
+}
+
+void NotificationService::cancelAll()
+{
+    m_pending.clear();
+    _arm();
+    const QSet<int> shown = std::exchange(m_shown, {});
+    for (const int id : shown)
+        _close(id);
 }
 
 void NotificationService::_cancelPending(int taskNumber)
@@ -215,21 +272,29 @@ QCoro::Task<void> NotificationService::showInstant(QString body, QString title)
     LocalNotification n;
     // Administrator notices are numbered by the second they arrive in.
     n.id = int(m_clock.now().toSecsSinceEpoch());
-    n.title = title;
-    n.body = body;
+    n.title = plainLine(title);
+    n.body = plainLine(body);
+    n.actionLabel = actionLabel();
     co_await m_platform->show(std::move(n));
 }
 
 void NotificationService::_schedule(int id, QDateTime at, QString taskTitle, QString reminderText,
                                     QString payload)
 {
+    _insert(id, std::move(at), std::move(taskTitle), std::move(reminderText), std::move(payload));
+    _arm();
+}
+
+void NotificationService::_insert(int id, QDateTime at, QString taskTitle, QString reminderText,
+                                  QString payload)
+{
     LocalNotification n;
     n.id = id;
-    n.title = std::move(reminderText);
-    n.body = std::move(taskTitle);
+    n.title = plainLine(reminderText);
+    n.body = plainLine(taskTitle);
     n.payload = std::move(payload);
+    n.actionLabel = actionLabel();
     m_pending.insert(id, Pending{std::move(at), std::move(n)});
-    _arm();
 }
 
 QList<NotificationService::Pending> NotificationService::pending() const

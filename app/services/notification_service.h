@@ -80,14 +80,26 @@ public:
     bool isInitialized() const { return m_initialized; }
     const QTimeZone &localZone() const { return m_zone; }
 
-    // Cancels the task's reminders, then schedules the ones its settings ask for that are
-    // still ahead. A task without day or start time, a done task or no settings: cancel only.
+    // Cancels the task's pending reminders, then schedules the ones its settings ask for that
+    // are still ahead. A task without day or start time, a done task or no settings: cancel
+    // only. Reminders already on screen stay.
     QCoro::Task<void> scheduleForTask(Task task, std::optional<NotificationSettings> settings);
-    // Cancels every pending reminder, then schedules each task of the list in order.
+    // Cancels every pending reminder, then schedules each task of the list in order. Reminders
+    // already on screen stay: they go when the user dismisses them or their task is completed
+    // or deleted (withdrawDelivered).
     QCoro::Task<void> rescheduleAll(QList<Task> tasks,
                                     std::optional<NotificationSettings> settings);
+    // rescheduleAll without the coroutine: the pending reminders become those of tasks.
+    void replacePending(const QList<Task> &tasks,
+                        const std::optional<NotificationSettings> &settings);
     // Cancels slots 1 to 15 of the task and takes down the ones already shown.
     QCoro::Task<void> cancelForTask(int taskNumber);
+    // Cancels the task's pending reminders only.
+    void cancelPending(int taskNumber) { _cancelPending(taskNumber); }
+    // Takes down the reminders on screen whose task is no longer in tasks or is done.
+    void withdrawDelivered(const QList<Task> &tasks);
+    // Cancels every pending reminder and takes down every one on screen (sign-out).
+    void cancelAll();
     // Shows body under title at once (administrator notices). Nothing before init().
     QCoro::Task<void> showInstant(QString body, QString title);
 
@@ -114,6 +126,8 @@ public:
     void _schedule(int id, QDateTime at, QString taskTitle, QString reminderText, QString payload);
     // The Russian text when the notification language is "ru", otherwise the English one.
     static QString _l(const QString &ru, const QString &en);
+    // The label of a notification's click action in the notification language.
+    static QString actionLabel();
 
 Q_SIGNALS:
     // Emitted on every set, also when the same day is asked for again.
@@ -121,6 +135,9 @@ Q_SIGNALS:
 
 private:
     void _cancelPending(int taskNumber);
+    // Adds the reminders of one task that fall after now, without arming the timer.
+    void _addTask(const Task &task, const NotificationSettings &settings, const QDateTime &now);
+    void _insert(int id, QDateTime at, QString taskTitle, QString reminderText, QString payload);
     // Shows what has fallen due and sets the timer for the next one.
     void _fireDue();
     void _arm();

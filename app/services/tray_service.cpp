@@ -3,10 +3,13 @@
 #include "platform/subscription.h"
 #include "platform/window_manager.h"
 #include "utils/clock_delay.h"
+#include "utils/plain_line.h"
 
 #include <QDebug>
+#include <QKeySequence>
 #include <QPointer>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace karvo {
@@ -23,6 +26,10 @@ bool isOpen(const Task &task)
 {
     return !task.deletedAt && task.status != TaskStatus::done;
 }
+
+// Stands where "HH:mm" stands on a timed line: four figure spaces (each as wide as a digit)
+// and a punctuation space for the colon, so titles line up in a proportional menu font.
+const QString kNoTime = QStringLiteral(u"\u2007\u2007\u2008\u2007\u2007");
 
 } // namespace
 
@@ -62,6 +69,22 @@ void TrayService::setQuickAddMode(bool on)
     Q_EMIT quickAddModeChanged(on);
 }
 
+void TrayService::setQuickAddKey(std::optional<QKeyCombination> key)
+{
+    if (key == m_quickAddKey)
+        return;
+    m_quickAddKey = key;
+    Q_EMIT quickAddKeyChanged();
+}
+
+QString TrayService::quickAddKeyText() const
+{
+    // The desktop's own way of writing keys: "Alt+Space" here, never the glyphs of another
+    // system.
+    return m_quickAddKey ? QKeySequence(*m_quickAddKey).toString(QKeySequence::NativeText)
+                         : QString();
+}
+
 QString TrayService::_shorten(const QString &title)
 {
     if (title.size() <= kMaxTitle)
@@ -88,15 +111,21 @@ QList<TrayMenuItem> TrayService::_buildMenu(const QList<Task> &dayTasks,
                       QStringLiteral(u"★  Важные"), true});
         for (const Task &task : important)
             items.append({QStringLiteral("open_") + task.id, TrayMenuItem::Kind::normal,
-                          QStringLiteral("     ") + _shorten(task.title), false});
+                          QStringLiteral("     ") + _shorten(plainLine(task.title)), false});
         items.append(TrayMenuItem::separator());
     }
 
+    // In the day view's order: by start time, the tasks without one after them.
     QList<Task> day;
     for (const Task &task : dayTasks) {
         if (!task.deletedAt)
             day.append(task);
     }
+    std::stable_sort(day.begin(), day.end(), [](const Task &a, const Task &b) {
+        const int left = a.timeFrom ? a.timeFrom->minutesOfDay() : 24 * 60;
+        const int right = b.timeFrom ? b.timeFrom->minutesOfDay() : 24 * 60;
+        return left < right;
+    });
     if (day.isEmpty()) {
         items.append({QStringLiteral("__empty"), TrayMenuItem::Kind::normal,
                       QStringLiteral(u"Нет задач на сегодня"), true});
@@ -106,14 +135,15 @@ QList<TrayMenuItem> TrayService::_buildMenu(const QList<Task> &dayTasks,
         for (const Task &task : day) {
             QString label = QStringLiteral("  ");
             if (task.timeFrom)
-                label += QStringLiteral("%1:%2  ")
+                label += QStringLiteral("%1:%2")
                              .arg(task.timeFrom->hour, 2, 10, QLatin1Char('0'))
                              .arg(task.timeFrom->minute, 2, 10, QLatin1Char('0'));
             else
-                label += QStringLiteral("        ");
+                label += kNoTime;
+            label += QStringLiteral("  ");
             if (task.status == TaskStatus::done)
                 label += QStringLiteral(u"✓  ");
-            label += _shorten(task.title);
+            label += _shorten(plainLine(task.title));
             items.append(
                 {QStringLiteral("open_") + task.id, TrayMenuItem::Kind::normal, label, false});
         }

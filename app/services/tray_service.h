@@ -4,6 +4,7 @@
 #include "platform/tray_icon.h"
 #include "utils/clock.h"
 
+#include <QKeyCombination>
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -79,6 +80,13 @@ public:
     // Resizable again, with the size and position saved when quick-add mode started.
     void _restoreWindow();
 
+    // The system-wide key that switches to quick-add mode, once one could be registered;
+    // nullopt while none works (the views then do not offer one).
+    const std::optional<QKeyCombination> &quickAddKey() const { return m_quickAddKey; }
+    void setQuickAddKey(std::optional<QKeyCombination> key);
+    // The key as the desktop writes it ("Alt+Space"); empty without one.
+    QString quickAddKeyText() const;
+
     std::optional<QSize> savedSize() const { return _savedSize; }
     std::optional<QPoint> savedPosition() const { return _savedPosition; }
 
@@ -86,6 +94,7 @@ Q_SIGNALS:
     void quickAddModeChanged(bool on);
     void openAddTaskChanged(int value);
     void focusReadyChanged(int value);
+    void quickAddKeyChanged();
     // The menu's "quit": end the application.
     void quitRequested();
 
@@ -98,6 +107,7 @@ private:
     int m_openAddTask = 0;
     int m_focusReady = 0;
     QList<TrayMenuItem> m_menu;
+    std::optional<QKeyCombination> m_quickAddKey;
     std::optional<QSize> _savedSize;
     std::optional<QPoint> _savedPosition;
     std::unique_ptr<Subscription> m_clicks;

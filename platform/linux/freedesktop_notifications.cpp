@@ -112,10 +112,12 @@ QCoro::Task<void> FreedesktopNotifications::show(LocalNotification notification)
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(1)));
     hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
 
+    const QString action =
+        notification.actionLabel.isEmpty() ? QStringLiteral("Open") : notification.actionLabel;
     QDBusMessage call = notificationsCall(QStringLiteral("Notify"));
     call << QStringLiteral("Karvo") << m_serverIds.value(notification.id, 0u)
          << QStringLiteral("karvo") << notification.title << body
-         << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << qint32(-1);
+         << QStringList{QStringLiteral("default"), action} << hints << qint32(-1);
     const QDBusMessage reply =
         co_await qCoro(QDBusPendingCall(m_session.asyncCall(call, kCallTimeoutMs)))
             .waitForFinished();

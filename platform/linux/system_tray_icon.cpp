@@ -84,7 +84,9 @@ void SystemTrayIcon::setMenu(const QList<TrayMenuItem> &items)
             m_menu->addSeparator();
             continue;
         }
-        QAction *action = m_menu->addAction(item.label);
+        // A menu reads "&" as the mark of a shortcut letter: a title keeps its own.
+        QAction *action =
+            m_menu->addAction(QString(item.label).replace(u'&', QStringLiteral("&&")));
         action->setEnabled(!item.disabled);
         action->setObjectName(item.key);
         // Screen readers read the text without the layout spaces.

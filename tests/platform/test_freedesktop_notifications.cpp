@@ -165,6 +165,19 @@ private Q_SLOTS:
         QTRY_COMPARE(server->notifications.size(), 1);
         QCOMPARE(server->notifications[0].summary, QStringLiteral("Starting now"));
         QCOMPARE(server->notifications[0].body, QStringLiteral("Call Anna"));
+        QCOMPARE(server->notifications[0].actions,
+                 (QStringList{QStringLiteral("default"), QStringLiteral("Open")}));
+        // A reminder in Russian offers its click in Russian.
+        NotificationService::notificationLanguage = QStringLiteral("ru");
+        task.taskNumber = 8;
+        task.timeFrom = ClockTime{10, 5};
+        run(service.scheduleForTask(task, settings));
+        NotificationService::notificationLanguage.clear();
+        clock.advance(5min);
+        QTRY_COMPARE(server->notifications.size(), 2);
+        QCOMPARE(server->notifications[1].summary, QStringLiteral(u"Начинается сейчас"));
+        QCOMPARE(server->notifications[1].actions,
+                 (QStringList{QStringLiteral("default"), QStringLiteral(u"Открыть")}));
 
         QSignalSpy opened(&service, &NotificationService::openTaskDateChanged);
         server->invokeAction(server->notifications[0].id, QStringLiteral("default"));

@@ -11,14 +11,10 @@ class TestSystemTrayIcon : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
+    void menuMirrorsTheItems()
     {
         if (!QSystemTrayIcon::isSystemTrayAvailable())
             QSKIP("this desktop shows no system tray");
-    }
-
-    void menuMirrorsTheItems()
-    {
         SystemTrayIcon icon;
         QVERIFY(icon.isAvailable());
         icon.setIcon(QStringLiteral(KARVO_TRAY_ICON), true);
@@ -41,6 +37,18 @@ private Q_SLOTS:
         actions[1]->trigger();
         actions[3]->trigger();
         QCOMPARE(clicked, (QStringList{"open_t1", "quit"}));
+    }
+
+    // Built without showing the icon, so it runs where no tray exists too.
+    void ampersandsInTitlesStayText()
+    {
+        SystemTrayIcon icon;
+        icon.setMenu({{QStringLiteral("open_t1"), TrayMenuItem::Kind::normal,
+                       QStringLiteral("  09:00  Tom & Jerry && co"), false}});
+        const QList<QAction *> actions = icon.menu()->actions();
+        QCOMPARE(actions.size(), 1);
+        QCOMPARE(actions[0]->text(), QStringLiteral("  09:00  Tom && Jerry &&&& co"));
+        QCOMPARE(actions[0]->iconText(), QStringLiteral("09:00  Tom & Jerry && co"));
     }
 
     void missingImageFails()

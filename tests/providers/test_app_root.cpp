@@ -11,6 +11,7 @@
 #include "services/notification_service.h"
 #include "services/tray_service.h"
 
+#include <QKeySequence>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -210,6 +211,62 @@ private Q_SLOTS:
         QSignalSpy quit(&root, &AppRoot::quitRequested);
         trayIcon.click(QStringLiteral("quit"));
         QCOMPARE(quit.size(), 1);
+    }
+
+    // A key the desktop holds (Alt+Space is the window menu on many) gives way to a second
+    // one; the tray tells the views which key works.
+    void takenQuickAddKeyFallsBack_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QStringList>("tried");
+        QTest::addColumn<QString>("working"); // empty: none
+        QTest::newRow("Alt+Space free")
+            << QString() << QStringList{} << QStringList{"Alt+Space"} << "Alt+Space";
+        QTest::newRow("Alt+Space taken")
+            << QString() << QStringList{"Alt+Space"} << QStringList{"Alt+Space", "Ctrl+Alt+Space"}
+            << "Ctrl+Alt+Space";
+        QTest::newRow("both taken") << QString() << QStringList{"Alt+Space", "Ctrl+Alt+Space"}
+                                    << QStringList{"Alt+Space", "Ctrl+Alt+Space"} << QString();
+        QTest::newRow("own key taken")
+            << "Meta+K" << QStringList{"Meta+K"} << QStringList{"Meta+K", "Ctrl+Alt+Space"}
+            << "Ctrl+Alt+Space";
+    }
+    void takenQuickAddKeyFallsBack()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QStringList, taken);
+        QFETCH(QStringList, tried);
+        QFETCH(QString, working);
+        for (const QString &key : taken)
+            hotKeysPtr->taken.append(QKeySequence::fromString(key)[0]);
+        PlatformServices platform;
+        platform.hotKeys = hotKeysPtr.get();
+        StartupOptions options;
+        options.dataDir = dir->path();
+        QStringList args{"karvo", "--server", server->hostSetting(), "--ca-file", testCaFile()};
+        if (!setting.isEmpty())
+            args << "--quick-add-key" << setting;
+        options.settings = Settings::resolve(args, QProcessEnvironment(), QString());
+        options.clock = clock.get();
+        AppRoot root(platform, options);
+        QSignalSpy keyChanged(&root.tray(), &TrayService::quickAddKeyChanged);
+        QCOMPARE(run(root.main()), QString());
+        QTRY_VERIFY(root.isStartUpFinished());
+        QCOMPARE(hotKeysPtr->calls.size(), tried.size() + 1);
+        QCOMPARE(hotKeysPtr->tried, tried);
+        QCOMPARE(root.tray().quickAddKeyText(), working);
+        QCOMPARE(keyChanged.size(), working.isEmpty() ? 0 : 1);
+        QCOMPARE(hotKeysPtr->registered.size(), working.isEmpty() ? 0 : 1);
+        if (!working.isEmpty()) {
+            const HotKey &key = hotKeysPtr->registered[0].hotKey;
+            QCOMPARE(QKeySequence(QKeyCombination(key.modifiers, key.key))
+                         .toString(QKeySequence::PortableText),
+                     working);
+            QSignalSpy quickAdd(&root, &AppRoot::quickAddRequested);
+            hotKeysPtr->press();
+            QCOMPARE(quickAdd.size(), 1);
+        }
     }
 
     void refusedHotKeyDoesNotStopStartUp()

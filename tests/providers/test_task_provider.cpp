@@ -411,7 +411,7 @@ private Q_SLOTS:
         OrderedJson fields = OrderedJson::object();
         fields.insert("title", "New");
         fields.insert("due_date", due);
-        run(provider->createTask(fields));
+        QVERIFY(run(provider->createTask(fields)));
 
         QCOMPARE(ids(provider->dayTasks()), day);
         QCOMPARE(ids(provider->allTasks()), all);
@@ -516,7 +516,7 @@ private Q_SLOTS:
 
         QCOMPARE(ids(provider->trashedTasks()), QStringList{"u"});
         QCOMPARE(ids(provider->dayTasks()), (QStringList{"a", "t"}));
-        QCOMPARE(ids(provider->allTasks()), QStringList{"a"});
+        QCOMPARE(ids(provider->allTasks()), (QStringList{"a", "t"}));
     }
 
     void permanentDeleteAndEmptyTrash()
@@ -575,7 +575,7 @@ private Q_SLOTS:
         fields.insert("due_date", "2025-03-12");
         fields.insert("status", "done");
         if (operation == "create")
-            run(provider->createTask(fields));
+            QVERIFY(!run(provider->createTask(fields)));
         else if (operation == "update")
             run(provider->updateTask("t", fields));
         else if (operation == "toggle")
@@ -673,15 +673,16 @@ private Q_SLOTS:
         loadCompleted({taskJson("b", "2025-03-12", {{"status", "done"}})});
         QSignalSpy changed(provider.get(), &TaskProvider::changed);
 
-        // Another day: only the important list takes it; allTasks never does.
+        // Another day: the important list and the full list take it, the day does not.
         provider->_onWsEvent("task_created", taskJson("n", "2025-03-13", {{"is_important", true}}));
         QCOMPARE(ids(provider->dayTasks()), (QStringList{"a", "b"}));
         QCOMPARE(ids(provider->importantTasks()), QStringList{"n"});
-        QCOMPARE(ids(provider->allTasks()), (QStringList{"a", "b"}));
-        // The selected day, twice: one copy.
+        QCOMPARE(ids(provider->allTasks()), (QStringList{"a", "b", "n"}));
+        // The selected day, twice (a restore elsewhere comes the same way): one copy each.
         provider->_onWsEvent("task_created", taskJson("m", "2025-03-12"));
         provider->_onWsEvent("task_created", taskJson("m", "2025-03-12"));
         QCOMPARE(ids(provider->dayTasks()), (QStringList{"a", "b", "m"}));
+        QCOMPARE(ids(provider->allTasks()), (QStringList{"a", "b", "n", "m"}));
         QCOMPARE(changed.size(), 3);
 
         // Updated to done: replaced in place, leaves the important list.
@@ -699,18 +700,32 @@ private Q_SLOTS:
         provider->_onWsEvent("task_deleted", {{"id", "b"}});
         QCOMPARE(ids(provider->dayTasks()), (QStringList{"a", "m"}));
         QCOMPARE(ids(provider->importantTasks()), QStringList{"n"});
-        QCOMPARE(ids(provider->allTasks()), (QStringList{"a", "b"}));
+        QCOMPARE(ids(provider->allTasks()), (QStringList{"a", "n", "m"}));
         QCOMPARE(ids(provider->completedTasks()), QStringList{"b"});
         QCOMPARE(changed.size(), 6);
 
+        // Moved elsewhere: the full list holds its new time; moved onto the day: the day
+        // takes it; moved away: the day lets it go.
+        provider->_onWsEvent("task_updated", taskJson("n", "2025-03-12", {{"time_from", "16:00"}}));
+        QCOMPARE(ids(provider->dayTasks()), (QStringList{"a", "m", "n"}));
+        QCOMPARE(ids(provider->allTasks()), (QStringList{"a", "n", "m"}));
+        QCOMPARE(provider->allTasks()[1].timeFrom, std::optional(ClockTime{16, 0}));
+        provider->_onWsEvent("task_updated", taskJson("m", "2025-03-20"));
+        QCOMPARE(ids(provider->dayTasks()), (QStringList{"a", "n"}));
+        QCOMPARE(provider->allTasks()[2].dueDate->date(), QDate(2025, 3, 20));
+        // An update of a task the full list never had (it came before the list loaded).
+        provider->_onWsEvent("task_updated", taskJson("late", "2025-03-25"));
+        QCOMPARE(ids(provider->allTasks()), (QStringList{"a", "n", "m", "late"}));
+        QCOMPARE(changed.size(), 9);
+
         provider->_onWsEvent("note_created", {{"id", "x"}});
         provider->_onWsEvent("new_suggestion", {});
-        QCOMPARE(changed.size(), 6);
+        QCOMPARE(changed.size(), 9);
 
         // A task that does not decode ends the event's handling with an error.
         QVERIFY_THROWS_EXCEPTION(ParseError, provider->_onWsEvent("task_created", {{"id", "z"}}));
         QVERIFY_THROWS_EXCEPTION(ParseError, provider->_onWsEvent("task_deleted", {}));
-        QCOMPARE(changed.size(), 6);
+        QCOMPARE(changed.size(), 9);
     }
 
     void overdueTasksSkipTrashedAndDone()

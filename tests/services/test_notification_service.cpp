@@ -44,6 +44,14 @@ NotificationSettings allFixed(int interval = 0)
     return s;
 }
 
+NotificationSettings onlyMorning()
+{
+    NotificationSettings s;
+    s.before15min = s.before30min = s.before1hour = s.atExactTime = false;
+    s.onDueDay = true;
+    return s;
+}
+
 NotificationSettings onlyRepeats(int interval)
 {
     NotificationSettings s;
@@ -126,6 +134,19 @@ private Q_SLOTS:
         QTest::newRow("an end time before the first repeat stops them all")
             << berlin(14, 8, 0) << timedTask(7, ClockTime{10, 0}, ClockTime{10, 20})
             << onlyRepeats(30) << QStringList{};
+        // The 09:00 note is for what is still ahead that day.
+        QTest::newRow("no morning note for a task over before nine")
+            << berlin(14, 6, 0) << timedTask(7, ClockTime{7, 30}, ClockTime{8, 30}) << allFixed()
+            << QStringList{"06:30 3 In 1 hour", "07:00 2 In 30 minutes", "07:15 1 In 15 minutes",
+                           "07:30 5 Starting now"};
+        QTest::newRow("no morning note for a task that started before nine, without end")
+            << berlin(14, 6, 0) << timedTask(7, ClockTime{8, 0}) << onlyMorning() << QStringList{};
+        QTest::newRow("a morning note for a task still running at nine")
+            << berlin(14, 6, 0) << timedTask(7, ClockTime{8, 0}, ClockTime{10, 0}) << onlyMorning()
+            << QStringList{"09:00 4 Today"};
+        QTest::newRow("a morning note for a task starting at nine")
+            << berlin(14, 6, 0) << timedTask(7, ClockTime{9, 0}) << onlyMorning()
+            << QStringList{"09:00 4 Today"};
     }
     void slotTimes()
     {
@@ -362,6 +383,80 @@ private Q_SLOTS:
         // Task 8 still gets its start reminder, task 7 nothing more.
         QCOMPARE(platform->shown.size(), 3);
         QCOMPARE(platform->shown[2].notification.id, 8 * 16 + 5);
+    }
+
+    // A reminder on screen stays through any reschedule (an edit of another task, a moved
+    // task, a language switch); it goes when its task is completed or deleted.
+    void deliveredRemindersStayUntilTheirTaskIsDoneOrGone()
+    {
+        startAt(berlin(14, 9, 40));
+        Task a = timedTask(7);
+        Task b = timedTask(8);
+        Task c = timedTask(9);
+        run(service->rescheduleAll({a, b, c}, allFixed()));
+        clock->advance(5min);
+        QCOMPARE(platform->shown.size(), 3);
+
+        b.title = QStringLiteral("Renamed");
+        run(service->rescheduleAll({a, b, c}, allFixed()));
+        run(service->scheduleForTask(c, allFixed()));
+        service->replacePending({a, b, c}, allFixed());
+        service->withdrawDelivered({a, b, c});
+        QVERIFY(platform->closed.isEmpty());
+        QCOMPARE(service->pending().size(), 3); // each task's 10:00 start
+
+        b.status = TaskStatus::done;
+        service->withdrawDelivered({a, b}); // b done, c deleted
+        service->replacePending({a, b}, allFixed());
+        std::sort(platform->closed.begin(), platform->closed.end());
+        QCOMPARE(platform->closed, (QList<int>{8 * 16 + 1, 9 * 16 + 1}));
+        QCOMPARE(service->pending().size(), 1);
+
+        service->cancelAll();
+        QVERIFY(service->pending().isEmpty());
+        QCOMPARE(platform->closed.size(), 3);
+        QCOMPARE(platform->closed.last(), 7 * 16 + 1);
+        QCOMPARE(clock->pendingTimers(), 0);
+    }
+
+    // Task titles are the server's text: a notification shows them on one line, without
+    // controls or direction overrides; the click action speaks the notification language.
+    void textsAreOnePlainLine_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("line breaks and tabs") << "en"
+                                              << "Call\nAnna\r\n\tnow"
+                                              << "Call Anna now"
+                                              << "Open";
+        QTest::newRow("overrides and isolates")
+            << "ru" << QString::fromUtf8("\u202Egpj.exe\u202C \u2066x\u2069 y") << "gpj.exe x y"
+            << QString::fromUtf8("Открыть");
+        QTest::newRow("controls, separators, edges")
+            << "en" << QString::fromUtf8("\x01 a\x7f\u0085b\u2028c\x1b[31m ") << "a b c[31m"
+            << "Open";
+    }
+    void textsAreOnePlainLine()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(QString, action);
+        NotificationService::notificationLanguage = language;
+        startAt(berlin(14, 9, 50));
+        Task task = timedTask();
+        task.title = title;
+        run(service->scheduleForTask(task, allFixed()));
+        clock->advance(10min);
+        run(service->showInstant(title, title));
+        QCOMPARE(platform->shown.size(), 2);
+        for (const auto &shown : std::as_const(platform->shown)) {
+            QCOMPARE(shown.notification.body, body);
+            QCOMPARE(shown.notification.actionLabel, action);
+        }
+        QCOMPARE(platform->shown[1].notification.title, body);
     }
 
     void clickOpensTheDay_data()

@@ -126,6 +126,16 @@ private Q_SLOTS:
         QTest::newRow("config line without =")
             << karvo << QString() << QString() << QByteArray("server\n")
             << QStringList{"line 1", "key = value"};
+        QTest::newRow("quick-add key that is no key")
+            << QStringList{"karvo", "--quick-add-key", "Alt+Spcae"} << QString() << QString()
+            << QByteArray() << QStringList{"Quick-add key setting", "--quick-add-key", "Alt+Space"};
+        QTest::newRow("quick-add key of two strokes")
+            << karvo << "KARVO_QUICK_ADD_KEY"
+            << "Ctrl+K, Ctrl+Q" << QByteArray()
+            << QStringList{"Quick-add key setting", "KARVO_QUICK_ADD_KEY"};
+        QTest::newRow("quick-add key of modifiers only")
+            << karvo << QString() << QString() << QByteArray("quick_add_key = Ctrl+Alt\n")
+            << QStringList{"Quick-add key setting", "\"quick_add_key\" in"};
     }
     void badValuesStopWithTheirName()
     {
@@ -182,6 +192,23 @@ private Q_SLOTS:
         const Settings s = Settings::resolve({"karvo"}, env, QString());
         QCOMPARE(s.placeholderSuffix, QStringLiteral("@anon.example"));
         QCOMPARE(s.dataDir, QStringLiteral("/tmp/karvo-data"));
+    }
+
+    void quickAddKeySources()
+    {
+        const Settings defaults = Settings::resolve({"karvo"}, QProcessEnvironment(), QString());
+        QCOMPARE(defaults.quickAddKey, QKeyCombination(Qt::AltModifier, Qt::Key_Space));
+
+        QTemporaryDir dir;
+        const QString conf = writeFile(dir, "karvo.conf", "quick_add_key = Meta+Space\n");
+        QCOMPARE(Settings::resolve({"karvo"}, QProcessEnvironment(), conf).quickAddKey,
+                 QKeyCombination(Qt::MetaModifier, Qt::Key_Space));
+        QProcessEnvironment env;
+        env.insert("KARVO_QUICK_ADD_KEY", "Ctrl+Shift+K");
+        QCOMPARE(Settings::resolve({"karvo"}, env, conf).quickAddKey,
+                 QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_K));
+        QCOMPARE(Settings::resolve({"karvo", "--quick-add-key", "F9"}, env, conf).quickAddKey,
+                 QKeyCombination(Qt::Key_F9));
     }
 
     void webSocketUrlCarriesTheToken()

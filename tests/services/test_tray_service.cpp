@@ -153,7 +153,29 @@ private Q_SLOTS:
             << QList<Task>{task("d", "Report", ClockTime{8, 0}, TaskStatus::done)}
             << QStringList{QStringLiteral(u"__today_header|Сегодня|off"),
                            QStringLiteral(u"open_d|  08:00  ✓  Report"),
-                           QStringLiteral("open_u|          Buy milk")} +
+                           QStringLiteral(u"open_u|  \u2007\u2007\u2008\u2007\u2007  Buy milk")} +
+                   kTail;
+
+        // The day view's order, whatever order the list came in; the server's titles on one
+        // plain line.
+        QTest::newRow("day block by start time, untimed last")
+            << QList<Task>{task("u", "Later"), task("b", "Lunch", ClockTime{13, 0}),
+                           task("a", "Standup", ClockTime{9, 30}),
+                           task("c", "Coffee", ClockTime{9, 30})}
+            << QList<Task>{}
+            << QStringList{QStringLiteral(u"__today_header|Сегодня|off"),
+                           QStringLiteral("open_a|  09:30  Standup"),
+                           QStringLiteral("open_c|  09:30  Coffee"),
+                           QStringLiteral("open_b|  13:00  Lunch"),
+                           QStringLiteral(u"open_u|  \u2007\u2007\u2008\u2007\u2007  Later")} +
+                   kTail;
+        QTest::newRow("titles without breaks, controls or overrides")
+            << QList<Task>{task("a", QStringLiteral(u"Pay\nrent\u202E now\x07"), ClockTime{8, 0})}
+            << QList<Task>{task("i", QStringLiteral(u"\u2066Imp\u2069\r\none"))}
+            << QStringList{QStringLiteral(u"__imp_header|★  Важные|off"),
+                           QStringLiteral("open_i|     Imp one"), QStringLiteral("---"),
+                           QStringLiteral(u"__today_header|Сегодня|off"),
+                           QStringLiteral("open_a|  08:00  Pay rent now")} +
                    kTail;
     }
     void menu()

@@ -2,6 +2,8 @@
 
 #include "platform/hot_key_service.h"
 
+#include <QKeyCombination>
+#include <QKeySequence>
 #include <QList>
 #include <QStringList>
 
@@ -22,7 +24,9 @@ public:
     QCoro::Task<void> registerHotKey(HotKey hotKey, std::function<void()> onKeyDown) override
     {
         calls.append(QStringLiteral("register"));
-        if (refuse)
+        tried.append(QKeySequence(QKeyCombination(hotKey.modifiers, hotKey.key))
+                         .toString(QKeySequence::PortableText));
+        if (refuse || taken.contains(QKeyCombination(hotKey.modifiers, hotKey.key)))
             throw std::runtime_error("hot key taken");
         registered.append({std::move(hotKey), std::move(onKeyDown)});
         co_return;
@@ -37,7 +41,11 @@ public:
     };
     QList<Registration> registered;
     QStringList calls;
+    // Each combination asked for, as "Alt+Space".
+    QStringList tried;
     bool refuse = false;
+    // Combinations another program holds.
+    QList<QKeyCombination> taken;
 };
 
 } // namespace karvo::test

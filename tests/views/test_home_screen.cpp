@@ -9,7 +9,6 @@
 #include "fake_local_notifications.h"
 #include "components/ui/rounded_input.h"
 #include "components/ui/snackbar.h"
-#include "platform/linux/local_method_channels.h"
 #include "screens/home/add_button.h"
 #include "screens/home/bottom_nav.h"
 #include "screens/home/day_view.h"
@@ -18,7 +17,6 @@
 #include "screens/home/home_header.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/side_menu.h"
-#include "services/dock_badge_service.h"
 
 #include <QApplication>
 #include <QCborMap>
@@ -111,10 +109,7 @@ class TestHomeScreen : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ShellEnv> s;
-    LocalMethodChannels channels;
-    std::unique_ptr<DockBadgeService> dockBadge;
     FakeLocalNotifications desktopNotifications;
-    QList<int> badgeCounts;
     std::unique_ptr<QWidget> window;
     HomeScreen *home = nullptr;
 
@@ -147,16 +142,9 @@ class TestHomeScreen : public QObject {
         s->theme->setThemeMode(ThemePreference::light);
         s->notifications = std::make_unique<NotificationService>(&desktopNotifications);
         run(s->notifications->init());
-        channels.setHandler(
-            QStringLiteral("karvo/dock_badge"), [this](const QString &, const QCborValue &args) {
-                badgeCounts.append(int(args.toMap()[QStringLiteral("count")].toInteger()));
-                return MethodResponse::success();
-            });
-        dockBadge = std::make_unique<DockBadgeService>(&channels);
         window = std::make_unique<QWidget>();
         window->resize(width, 760);
-        ViewEnv env{s->context(),   theme, s->tray, &s->links, QStringLiteral("karvo.example"),
-                    dockBadge.get()};
+        ViewEnv env{s->context(), theme, s->tray, &s->links, QStringLiteral("karvo.example")};
         home = new HomeScreen(env, window.get());
         home->resize(window->size());
         window->show();
@@ -170,9 +158,7 @@ private Q_SLOTS:
     {
         window.reset();
         home = nullptr;
-        dockBadge.reset();
         s.reset();
-        badgeCounts.clear();
         desktopNotifications.shown.clear();
     }
 
@@ -272,23 +258,34 @@ private Q_SLOTS:
                  (sideMenu && menuOnRight ? home->width() - 261 : home->width()) - 16);
     }
 
-    void badgesAndDockFollowOverdueTasks_data()
+    // The add button names the quick-add key that really works, as the desktop writes it.
+    void addButtonNamesTheWorkingQuickAddKey()
+    {
+        QVERIFY(start(800));
+        QCOMPARE(home->addButton()->toolTipText(), QStringLiteral("New task"));
+        s->tray.setQuickAddKey(
+            QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Space));
+        QCOMPARE(home->addButton()->toolTipText(), QStringLiteral(u"Ctrl+Alt+Space — quick task"));
+        QCOMPARE(home->addButton()->accessibleName(), home->addButton()->toolTipText());
+        s->tray.setQuickAddKey(std::nullopt);
+        QCOMPARE(home->addButton()->toolTipText(), QStringLiteral("New task"));
+    }
+
+    void badgesFollowOverdueTasks_data()
     {
         QTest::addColumn<int>("overdue");
         QTest::addColumn<QString>("badge");
         QTest::newRow("99") << 99 << "99";
         QTest::newRow("100") << 100 << "99+";
     }
-    void badgesAndDockFollowOverdueTasks()
+    void badgesFollowOverdueTasks()
     {
         QFETCH(int, overdue);
         QFETCH(QString, badge);
         QVERIFY(start(800, false, overdue));
         QTRY_COMPARE(home->header()->overdueBadge()->text(), badge);
         QVERIFY(home->header()->overdueBadge()->isVisible());
-        // The launcher gets the plain number; the drawer's menu too.
-        QTRY_VERIFY(!badgeCounts.isEmpty());
-        QTRY_COMPARE(badgeCounts.constLast(), overdue);
+        // The drawer's menu gets the plain number.
         QCOMPARE(home->drawer()->menu()->item(Section::overdue)->badge(), QString::number(overdue));
 
         // A tap on the badge opens the Overdue section (the bottom bar goes to Tasks).
@@ -391,12 +388,10 @@ private Q_SLOTS:
         if (!viewingToday)
             home->goToTaskListForDate(other);
         QTest::qWait(50);
-        const int badgeCalls = int(badgeCounts.size());
         // Midnight passes (or the machine wakes on the next day).
         s->env.clock.setNow(QDateTime(QDate(2025, 3, 13), QTime(0, 0, 20)));
         home->_checkDayChange();
         QCOMPARE(s->tasks->selectedDate().date(), viewingToday ? QDate(2025, 3, 13) : other.date());
-        QTRY_VERIFY(badgeCounts.size() > badgeCalls);
         // Nothing more happens until the date changes again.
         const QDateTime selected = s->tasks->selectedDate();
         home->_checkDayChange();

@@ -3,10 +3,12 @@
 #include "app.h"
 #include "app_root.h"
 #include "components/offline_banner.h"
+#include "components/ui/adaptive_modal.h"
 #include "services/api_service.h"
 #include "services/store/storage_service.h"
 #include "services/sync_service.h"
 #include "shell/routes.h"
+#include "theme/theme.h"
 #include "l10n/app_localizations.h"
 #include "screens/auth/login_screen.h"
 
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -349,6 +352,40 @@ private Q_SLOTS:
         QVERIFY(!app->quickAddPanel());
         QCOMPARE(app->currentPage(), page);
         QVERIFY(page->isVisible());
+    }
+
+    // A sheet open when quick-add mode starts goes out of sight and out of the keyboard's way,
+    // and comes back unchanged, with its focus, when the mode ends.
+    void quickAddOverAnOpenSheet()
+    {
+        QVERIFY(start());
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        Theme theme;
+        auto *sheet = new AdaptiveModal(window.get(), theme);
+        auto *title = new QLineEdit(QStringLiteral("Existing task"));
+        sheet->setContent(title);
+        sheet->open();
+        QCOMPARE(QApplication::focusWidget(), title);
+
+        s->tray.setQuickAddMode(true);
+        QVERIFY(app->quickAddPanel() && app->quickAddPanel()->isVisible());
+        QVERIFY(!sheet->isVisible());
+        auto *input = app->quickAddPanel()->findChild<QPlainTextEdit *>();
+        QVERIFY(input);
+        // What the panel does once its window is up.
+        input->setFocus();
+        QCOMPARE(QApplication::focusWidget(), input);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Over the sheet"));
+        QCOMPARE(title->text(), QStringLiteral("Existing task"));
+        QCOMPARE(input->toPlainText(), QStringLiteral("Over the sheet"));
+
+        s->tray.setQuickAddMode(false);
+        QVERIFY(sheet->isVisible());
+        QVERIFY(!sheet->isFinished());
+        QCOMPARE(title->text(), QStringLiteral("Existing task"));
+        QCOMPARE(QApplication::focusWidget(), title);
+        sheet->dismiss();
     }
 
     void closeButton_data()

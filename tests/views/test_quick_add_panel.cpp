@@ -2,11 +2,14 @@
 #include "components/ui/app_button.h"
 #include "components/ui/app_chip.h"
 #include "fake_window_manager.h"
+#include "providers/auth_provider.h"
+#include "services/auth_service.h"
 #include "theme/theme.h"
 #include "view_env.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,6 +23,8 @@ class TestQuickAddPanel : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ProviderEnv> env;
+    std::unique_ptr<AuthService> authService;
+    std::unique_ptr<AuthProvider> auth;
     std::unique_ptr<TaskProvider> tasks;
     std::unique_ptr<FakeWindowManager> window;
     std::unique_ptr<TrayService> tray;
@@ -38,11 +43,17 @@ private Q_SLOTS:
     {
         env = std::make_unique<ProviderEnv>();
         QVERIFY(env->start());
+        // Signed in, as quick-add mode normally finds the app.
+        run(env->storage->saveToken("tok-1"));
+        run(env->storage->saveUser(User::fromJson(userJson("u1", "credentials")).toOrderedJson()));
+        authService = std::make_unique<AuthService>(*env->api, *env->storage);
+        auth = std::make_unique<AuthProvider>(*authService, *env->sync);
+        auth->restoreCachedSession();
         tasks = std::make_unique<TaskProvider>(*env->api, *env->sync, env->clock);
         window = std::make_unique<FakeWindowManager>();
         tray = std::make_unique<TrayService>(window.get(), nullptr, env->clock);
         theme = std::make_unique<Theme>(false, 1.0);
-        panel = std::make_unique<QuickAddPanel>(*tasks, *tray, *theme, env->clock);
+        panel = std::make_unique<QuickAddPanel>(*tasks, *auth, *tray, *theme, env->clock);
         panel->resize(TrayService::kQuickAddSize);
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
@@ -54,6 +65,8 @@ private Q_SLOTS:
         tray.reset();
         window.reset();
         tasks.reset();
+        auth.reset();
+        authService.reset();
         env.reset();
     }
 
@@ -108,17 +121,9 @@ private Q_SLOTS:
         QVERIFY(env->requestsTo("POST", "/api/tasks").isEmpty());
     }
 
-    void saveSendsTitleAndTodayOnly_data()
-    {
-        QTest::addColumn<int>("status");
-        QTest::newRow("created") << 201;
-        QTest::newRow("server fails") << 500;
-    }
     void saveSendsTitleAndTodayOnly()
     {
-        QFETCH(int, status);
-        env->reply("POST", "/api/tasks", QJsonDocument(taskJson("n1", "2025-03-12")).toJson(),
-                   status);
+        env->reply("POST", "/api/tasks", QJsonDocument(taskJson("n1", "2025-03-12")).toJson(), 201);
         enterQuickAdd();
         panel->input()->setPlainText(QStringLiteral("  Buy milk \n"));
         QTest::keyClick(panel->input(), Qt::Key_Return);
@@ -131,6 +136,56 @@ private Q_SLOTS:
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].body, QByteArray("{\"title\":\"Buy milk\",\"due_date\":\"2025-03-12\"}"));
         QVERIFY(!window->visible);
+    }
+
+    // What cannot be saved stays, with the reason in the app's language, until the user tries
+    // again or leaves.
+    void unsavedTextStaysWithTheReason_data()
+    {
+        QTest::addColumn<QString>("failure"); // "signed out", "server error", "unreachable"
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("signed out") << "signed out" << false << "Sign in first";
+        QTest::newRow("signed out, Russian")
+            << "signed out" << true << QStringLiteral(u"Сначала войдите");
+        QTest::newRow("unreachable")
+            << "unreachable" << false << QStringLiteral(u"Offline — not saved");
+        QTest::newRow("server error, Russian")
+            << "server error" << true << QStringLiteral(u"Нет связи — не сохранено");
+    }
+    void unsavedTextStaysWithTheReason()
+    {
+        QFETCH(QString, failure);
+        QFETCH(bool, russian);
+        QFETCH(QString, reason);
+        if (failure == "signed out")
+            run(auth->signOut());
+        else if (failure == "unreachable")
+            env->server.on("POST", "/api/tasks",
+                           FakeResponse::withAction(FakeResponse::Action::Drop));
+        else
+            env->reply("POST", "/api/tasks", R"({"error":"boom"})", 500);
+        if (russian)
+            panel->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+        enterQuickAdd();
+        QVERIFY(!panel->reasonLabel()->isVisible());
+        panel->input()->setPlainText(QStringLiteral("Buy milk"));
+        QTest::keyClick(panel->input(), Qt::Key_Return);
+        QTRY_VERIFY(panel->reasonLabel()->isVisible());
+        QCOMPARE(panel->reasonLabel()->text(), reason);
+        QVERIFY(!panel->isSaving());
+        QVERIFY(!panel->saveButton()->isBusy());
+        QVERIFY(tray->quickAddMode());
+        QCOMPARE(panel->input()->toPlainText(), QStringLiteral("Buy milk"));
+        QCOMPARE(env->requestsTo("POST", "/api/tasks").size(), failure == "signed out" ? 0 : 1);
+        const QString dir = screenshotDir();
+        if (!dir.isEmpty())
+            panel->grab().save(dir + QStringLiteral("/quick_add_reason_%1.png")
+                                         .arg(QTest::currentDataTag())
+                                         .replace(' ', '_'));
+        // Typing again puts the reason away.
+        QTest::keyClicks(panel->input(), QStringLiteral(" now"));
+        QVERIFY(!panel->reasonLabel()->isVisible());
     }
 
     void focusGoesToTheInput()

@@ -150,6 +150,7 @@ void HomeScreen::_connectState()
     connect(&c.auth, &AuthProvider::changed, this, &HomeScreen::_scheduleRebuild);
     connect(&c.theme, &ThemeProvider::changed, this, &HomeScreen::_scheduleRebuild);
     connect(&_env.tray, &TrayService::openAddTaskChanged, this, &HomeScreen::_onTrayAddTask);
+    connect(&_env.tray, &TrayService::quickAddKeyChanged, this, &HomeScreen::_setTexts);
     connect(&c.notifications, &NotificationService::openTaskDateChanged, this,
             &HomeScreen::_onNotificationTap);
 }
@@ -164,7 +165,8 @@ void HomeScreen::_setTexts()
     const HomeTexts &texts = _texts();
     _header->setTexts(texts);
     _bottomNav->setLabels(texts.bottomLabels);
-    _fab->setToolTipText(texts.fabToolTip);
+    const QString key = _env.tray.quickAddKeyText();
+    _fab->setToolTipText(key.isEmpty() ? texts.fabNoKey : texts.fabToolTip.arg(key));
     _applySideMenus();
 }
 
@@ -420,7 +422,7 @@ void HomeScreen::_startLoads()
     AppContext &c = _env.context;
     if (c.categories.categories().isEmpty())
         fireAndForget(c.categories.loadCategories());
-    fireAndForget(_loadAllThenReschedule());
+    fireAndForget(_loadAllTasks());
     fireAndForget(c.tasks.loadImportant());
     // The overdue list is computed from the full list, which is already on its way: a second
     // request for the same list at the same moment would only hold a second copy in memory.
@@ -433,18 +435,15 @@ void HomeScreen::_startLoads()
         fireAndForget(_loadSuggestionsCount());
         fireAndForget(_loadUnreadReplies());
     });
-    connect(&c.tasks, &TaskProvider::changed, this, &HomeScreen::_updateDockBadge);
-    _updateDockBadge();
 }
 
-QCoro::Task<void> HomeScreen::_loadAllThenReschedule()
+QCoro::Task<void> HomeScreen::_loadAllTasks()
 {
     QPointer<HomeScreen> self(this);
     TaskProvider &tasks = _env.context.tasks;
     co_await tasks.loadAllTasks();
     if (!self)
         co_return;
-    _rescheduleNotifications();
     if (tasks.tasks().isEmpty())
         co_await tasks.loadTasks();
 }
@@ -460,8 +459,6 @@ void HomeScreen::_checkDayChange()
     // A view of another chosen day stays where it is.
     if (tasks.selectedDate().date() == previous)
         tasks.selectDate(now);
-    _rescheduleNotifications();
-    _updateDockBadge();
     _scheduleRebuild();
 }
 
@@ -481,18 +478,6 @@ void HomeScreen::_onNotificationTap()
     notifications.setOpenTaskDate(std::nullopt);
     fireAndForget(_env.tray.bringToFront());
     goToTaskListForDate(*date);
-}
-
-void HomeScreen::_updateDockBadge()
-{
-    if (_env.dockBadge)
-        fireAndForget(_env.dockBadge->setBadge(int(_env.context.tasks.overdueTasks().size())));
-}
-
-void HomeScreen::_rescheduleNotifications()
-{
-    const AppContext &c = _env.context;
-    fireAndForget(c.notifications.rescheduleAll(c.tasks.allTasks(), c.settings.settings()));
 }
 
 void HomeScreen::_onFabPressed()
@@ -542,8 +527,6 @@ QCoro::Task<void> HomeScreen::_addTask(std::optional<QDateTime> date)
         co_return;
     const OrderedJson map = _taskMapFromSheet(*result, _env.context.categories.categories());
     co_await tasks.createTask(map);
-    if (self)
-        _rescheduleNotifications();
 }
 
 QCoro::Task<void> HomeScreen::_addNote()
@@ -571,17 +554,11 @@ QCoro::Task<void> HomeScreen::_editTask(Task task)
         co_await tasks.deleteTask(task.id);
     else
         co_await tasks.updateTask(task.id, *result);
-    if (self)
-        _rescheduleNotifications();
 }
 
 QCoro::Task<void> HomeScreen::_toggleComplete(Task task)
 {
-    QPointer<HomeScreen> self(this);
-    TaskProvider &tasks = _env.context.tasks;
-    co_await tasks.toggleComplete(task.id);
-    if (self)
-        _rescheduleNotifications();
+    co_await _env.context.tasks.toggleComplete(task.id);
 }
 
 // --- suggestions -----------------------------------------------------------------------------

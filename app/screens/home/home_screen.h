@@ -124,11 +124,9 @@ private:
     void _onFabPressed();
     void _onTrayAddTask();
     void _onNotificationTap();
-    void _updateDockBadge();
-    void _rescheduleNotifications();
     void _startLoads();
 
-    QCoro::Task<void> _loadAllThenReschedule();
+    QCoro::Task<void> _loadAllTasks();
     QCoro::Task<void> _markSuggestionsRead();
     QCoro::Task<void> _sendSuggestion(QString subject, QString content);
 

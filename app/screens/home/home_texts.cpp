@@ -13,9 +13,10 @@ HomeTexts english()
     t.overdueBadge = QStringLiteral("%1 overdue");
     t.unreadReplies = QStringLiteral("Replies to your suggestions");
     t.feedback = QStringLiteral("Suggestion / Idea / Question");
-    t.fabToolTip = QStringLiteral("⌥Space — quick task");
+    t.fabToolTip = QStringLiteral("%1 — quick task");
+    t.fabNoKey = QStringLiteral("New task");
     t.noTasks = QStringLiteral("No tasks for this day");
-    t.tapPlus = QStringLiteral("Tap + to create");
+    t.tapPlus = QStringLiteral("Click + to create");
     t.defaultUserName = QStringLiteral("User");
     t.withoutRegistration = QStringLiteral("Without registration");
     t.newSuggestionTitle = QStringLiteral("New suggestion");
@@ -41,7 +42,8 @@ HomeTexts russian()
     t.overdueBadge = QStringLiteral("Просрочено: %1");
     t.unreadReplies = QStringLiteral("Ответы на ваши предложения");
     t.feedback = QStringLiteral("Предложение / Идея / Вопрос");
-    t.fabToolTip = QStringLiteral("⌥Space — быстрая задача");
+    t.fabToolTip = QStringLiteral("%1 — быстрая задача");
+    t.fabNoKey = QStringLiteral("Новая задача");
     t.noTasks = QStringLiteral("Нет задач на этот день");
     t.tapPlus = QStringLiteral("Нажмите + чтобы создать");
     t.defaultUserName = QStringLiteral("Пользователь");

@@ -19,8 +19,9 @@ struct HomeTexts {
     QString unreadReplies;
     QString feedback;
 
-    // Floating add button.
+    // Floating add button: "%1" is the quick-add key that works; without one, fabNoKey.
     QString fabToolTip;
+    QString fabNoKey;
 
     // Day view.
     QString noTasks;
