@@ -164,7 +164,7 @@ void HomeScreen::_setTexts()
     const HomeTexts &texts = _texts();
     _header->setTexts(texts);
     _bottomNav->setLabels(texts.bottomLabels);
-    _fab->setToolTipText(texts.fabToolTip);
+    _nameFab();
     _applySideMenus();
 }
 
@@ -359,12 +359,22 @@ void HomeScreen::_applyDayView()
     });
 }
 
+void HomeScreen::_nameFab()
+{
+    const HomeTexts &texts = _texts();
+    const QString name = _nav.fabAddsNote(_layout) ? texts.fabAddNote : texts.fabAddTask;
+    // Set only on a change: each name is an event for the accessibility bridge.
+    if (_fab->toolTipText() != name)
+        _fab->setToolTipText(name);
+}
+
 void HomeScreen::_placeFab()
 {
     const bool shown = _nav.showsFab(_layout);
     _fab->setVisible(shown);
     if (!shown)
         return;
+    _nameFab();
     const QRect area = _content->geometry();
     int bottom = area.bottom() + 1 - kFabMargin;
     if (_bottomNav->isVisible())

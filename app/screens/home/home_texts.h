@@ -20,7 +20,9 @@ struct HomeTexts {
     QString feedback;
 
     // Floating add button.
-    QString fabToolTip;
+    // The floating add button's name: what it adds, and the key that does the same.
+    QString fabAddTask;
+    QString fabAddNote;
 
     // Day view.
     QString noTasks;
