@@ -157,7 +157,9 @@ private Q_SLOTS:
         QCOMPARE(column("todo")->header()->title(), QStringLiteral("To do"));
         QCOMPARE(column("done")->header()->title(), QStringLiteral("Completed"));
         QVERIFY(!column("done")->emptyLabel()->isVisible());
-        QCOMPARE(column("todo")->addButton()->accessibleName(), QStringLiteral("Task"));
+        QCOMPARE(column("todo")->addButton()->text(), QStringLiteral("Task"));
+        QCOMPARE(column("todo")->addButton()->accessibleName(),
+                 QStringLiteral("Add task to To do"));
         QCOMPARE(column("todo")->width(), 260);
     }
 

@@ -207,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(clickVisible(screen->listButton()));
         QTRY_VERIFY(screen->listRowFor("n5"));
         const QColor background = s->theme.colors().windowBackground;
-        for (const QString &id : {"n1", "n4", "n5"}) {
+        for (const QString &id : QStringList{"n1", "n4", "n5"}) {
             const QColor stripe = screen->listRowFor(id)->stripeColor();
             QVERIFY2(contrast(stripe, background) >= 3.0,
                      qPrintable(

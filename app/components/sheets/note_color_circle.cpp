@@ -85,7 +85,7 @@ void NoteColorCircle::paintEvent(QPaintEvent *)
     p.drawEllipse(circle.adjusted(half, half, -half, -half));
 
     if (_focus->showsRing()) {
-        QPen pen(s.focusRing, s.focusRingWidth, Qt::CustomDashLine);
+        QPen pen(s.focusRing, s.focusRingWidth, Qt::CustomDashLine, Qt::FlatCap);
         pen.setDashPattern({s.focusDash, s.focusGap});
         p.setPen(pen);
         const qreal middle = s.focusMargin / 2.0;

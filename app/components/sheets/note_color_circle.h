@@ -17,7 +17,7 @@ struct NoteColorCircleStyle {
     // like the solid ring of the chosen colour.
     qreal focusRingWidth = 2;
     qreal focusDash = 2; // dash and gap, in ring widths
-    qreal focusGap = 1.5;
+    qreal focusGap = 2;
     qreal chosenRingWidth = 2.5;
     qreal ringWidth = 1;
     int iconSize = 18;

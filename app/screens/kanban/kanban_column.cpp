@@ -552,7 +552,17 @@ void KanbanColumn::setColumn(const ColumnConfig &config, QList<Task> tasks,
     _delegate->setStyle(_style);
     _delegate->setLocalizations(localizationsOf(this));
     _model->setDescription(texts.cardKeys);
+    // The keyboard's place in the column survives the reload that follows every change.
+    const QModelIndex current = _list->currentIndex();
+    const QString currentId =
+        current.isValid() ? current.data(KanbanCardModel::TaskIdRole).toString() : QString();
     _model->setTasks(std::move(tasks), categories, config.statusKey == kDoneKey);
+    for (int row = 0; !currentId.isEmpty() && row < _model->rowCount(); ++row) {
+        if (_model->task(row).id == currentId) {
+            _list->setCurrentIndex(_model->index(row));
+            break;
+        }
+    }
     _header->setContent(
         config.title, config.color, count,
         texts.cardCount.arg(config.title, KanbanTexts::taskCount(count, uiLanguageOf(this))));
