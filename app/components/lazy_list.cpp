@@ -3,6 +3,7 @@
 #include "components/ui/scroll_area.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -18,6 +19,36 @@ namespace {
 QString slotKey(const LazyRow &row)
 {
     return row.key + QChar(u'\x1f') + QString::number(row.kind);
+}
+
+bool isTabStop(const QWidget *w)
+{
+    // A widget with a focus proxy hands its place to the proxy.
+    return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && !w->isWindow();
+}
+
+// The row widget itself when it takes Tab, then its descendants that do, in the order they
+// were made (which is the order they are laid out in every row of this project).
+void appendTabStops(QWidget *row, QList<QWidget *> &out)
+{
+    if (isTabStop(row))
+        out.append(row);
+    const QList<QWidget *> children = row->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        if (isTabStop(child))
+            out.append(child);
+    }
+}
+
+// The widget Tab goes to after `w`, leaving aside whether it is shown.
+QWidget *nextTabStop(QWidget *w)
+{
+    for (QWidget *next = w->nextInFocusChain(); next && next != w;
+         next = next->nextInFocusChain()) {
+        if (isTabStop(next))
+            return next;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -192,9 +223,12 @@ void LazyList::_layoutRows()
     };
     findBand();
 
-    // Rows out of the band give their widgets back.
+    // Rows out of the band give their widgets back, except the one holding the focus: hiding
+    // it would send the focus on and make the scroll area jump back to it.
+    const int focused = _focusedRow();
     for (auto it = _live.begin(); it != _live.end();) {
-        if (it.key() < firstRow || it.key() >= lastRow || it.key() >= _rows.size()) {
+        if (it.key() != focused &&
+            (it.key() < firstRow || it.key() >= lastRow || it.key() >= _rows.size())) {
             it.value()->hide();
             _spare[_kindOf.value(it.value())].append(it.value());
             it = _live.erase(it);
@@ -205,7 +239,12 @@ void LazyList::_layoutRows()
 
     const int w = _rowWidth();
     bool changed = false;
-    for (int row = firstRow; row < lastRow; ++row) {
+    QList<int> shown;
+    for (int row = firstRow; row < lastRow; ++row)
+        shown.append(row);
+    if (focused >= 0 && (focused < firstRow || focused >= lastRow))
+        shown.append(focused);
+    for (int row : std::as_const(shown)) {
         QWidget *widget = _take(row);
         _bind(widget, row);
         _live.insert(row, widget);
@@ -221,12 +260,108 @@ void LazyList::_layoutRows()
     }
     if (changed)
         _updateHeight();
-    for (int row = firstRow; row < lastRow; ++row) {
+    for (int row : std::as_const(shown)) {
         QWidget *widget = _live.value(row);
         widget->setGeometry(_margins.left(), _tops.at(row), w, _heightOf(row));
         widget->show();
     }
+    _orderRows();
     _inLayout = false;
+}
+
+int LazyList::_focusedRow() const
+{
+    QWidget *focus = window()->focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return -1;
+    while (focus->parentWidget() != this)
+        focus = focus->parentWidget();
+    for (auto it = _live.cbegin(); it != _live.cend(); ++it) {
+        if (it.value() == focus && it.key() < _rows.size())
+            return it.key();
+    }
+    return -1;
+}
+
+void LazyList::_orderRows()
+{
+    const QList<QWidget *> ordered = liveWidgets();
+
+    // Assistive technology reads children in the order of the parent's child list.
+    QList<QWidget *> current;
+    for (QObject *child : children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (w && _live.key(w, -1) >= 0)
+            current.append(w);
+    }
+    if (current != ordered) {
+        for (QWidget *w : ordered)
+            w->raise();
+    }
+
+    // The focus chain: the rows' tab stops in row order, right after the last tab stop
+    // that comes before the list (new widgets join the chain at the window's end).
+    QList<QWidget *> stops;
+    for (QWidget *w : ordered)
+        appendTabStops(w, stops);
+    if (stops.isEmpty())
+        return;
+    QWidget *previous = nullptr;
+    for (QWidget *w = previousInFocusChain(); w && w != this && !w->isWindow();
+         w = w->previousInFocusChain()) {
+        if (!isAncestorOf(w) && isTabStop(w)) {
+            previous = w;
+            break;
+        }
+    }
+    for (QWidget *w : std::as_const(stops)) {
+        if (previous && nextTabStop(previous) != w)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+bool LazyList::_focusRow(int row, Qt::FocusReason reason)
+{
+    auto reveal = [this, row] {
+        if (_scrollArea && _scrollArea->widget() && _scrollArea->widget()->isAncestorOf(this)) {
+            const QRect r = rowRect(row);
+            const QPoint centre = mapTo(_scrollArea->widget(), r.center());
+            _scrollArea->ensureVisible(centre.x(), centre.y(), 0, r.height() / 2);
+        }
+        _layoutRows();
+    };
+    reveal();
+    QWidget *widget = widgetFor(row);
+    if (!widget)
+        return false;
+    reveal(); // now with the row's measured height
+    QList<QWidget *> stops;
+    appendTabStops(widget, stops);
+    for (QWidget *stop : std::as_const(stops)) {
+        if ((stop == widget || stop->isVisibleTo(widget)) && stop->isEnabled()) {
+            stop->setFocus(reason);
+            return true;
+        }
+    }
+    return false;
+}
+
+void LazyList::keyPressEvent(QKeyEvent *event)
+{
+    const bool up = event->key() == Qt::Key_Up;
+    const bool down = event->key() == Qt::Key_Down;
+    const int from = _focusedRow();
+    if ((up || down) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && from >= 0) {
+        const int step = down ? 1 : -1;
+        for (int row = from + step; row >= 0 && row < _rows.size(); row += step) {
+            if (_focusRow(row, down ? Qt::TabFocusReason : Qt::BacktabFocusReason)) {
+                event->accept();
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void LazyList::_scheduleLayout()

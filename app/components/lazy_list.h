@@ -25,6 +25,9 @@ struct LazyRow {
 // row by `bind`, and reused as the view moves. Row heights are measured when a row is shown
 // (heightForWidth, else the size hint) and estimated from the first widget of each kind until
 // then. A widget asked to lay itself out again (a card that unfolds) makes its row follow.
+// Tab, Backtab and the accessibility tree visit the rows in view in row order however their
+// widgets were reused; Up and Down on a focused row move to the neighbouring row. A row that
+// holds the focus keeps its widget while it scrolls out of view.
 class LazyList : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +58,7 @@ public:
     void layoutNow() { _layoutRows(); }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -69,6 +73,9 @@ private:
     int _measure(QWidget *widget) const;
     QRect _wantedRect() const;
     QWidget *_take(int row);
+    int _focusedRow() const;
+    void _orderRows();
+    bool _focusRow(int row, Qt::FocusReason reason);
 
     Create _create;
     Bind _bind;

@@ -2,12 +2,14 @@
 
 // A home-screen section on its own: the state objects against the scriptable loopback server,
 // a window in a language, size and theme, and helpers for the section's dialogs.
+#include "components/lazy_list.h"
 #include "components/ui/adaptive_modal.h"
 #include "components/ui/app_button.h"
 #include "shell/routes.h"
 #include "theme/theme.h"
 #include "view_env.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
@@ -119,6 +121,60 @@ struct SectionEnv {
         shell.reset();
     }
 };
+
+// The row of the list whose widget holds w, or -1.
+inline int rowHolding(const LazyList *list, const QWidget *w)
+{
+    for (int row = 0; w && row < list->rows().size(); ++row) {
+        if (QWidget *rowWidget = list->widgetFor(row);
+            rowWidget && (rowWidget == w || rowWidget->isAncestorOf(w)))
+            return row;
+    }
+    return -1;
+}
+
+// Presses key `presses` times on the focused widget and lists the rows the focus went
+// through (-1 outside the list), a row met on consecutive presses once.
+inline QList<int> rowsVisited(const LazyList *list, Qt::Key key, int presses,
+                              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QList<int> rows;
+    for (int i = 0; i < presses; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus)
+            break;
+        QTest::keyClick(focus, key, modifiers);
+        QTest::qWait(1); // the list lays out what a scroll brought into view
+        const int row = rowHolding(list, QApplication::focusWidget());
+        if (rows.isEmpty() || rows.last() != row)
+            rows.append(row);
+    }
+    return rows;
+}
+
+// The rows as they come in the list's accessibility tree, shown rows only.
+inline QList<int> accessibleRowOrder(const LazyList *list)
+{
+    QList<int> rows;
+    QAccessibleInterface *iface =
+        QAccessible::queryAccessibleInterface(const_cast<LazyList *>(list));
+    for (int i = 0; iface && i < iface->childCount(); ++i) {
+        QAccessibleInterface *child = iface->child(i);
+        auto *w = child ? qobject_cast<QWidget *>(child->object()) : nullptr;
+        if (w && !child->state().invisible)
+            rows.append(rowHolding(list, w));
+    }
+    return rows;
+}
+
+// first, first + 1, …, first + count - 1.
+inline QList<int> consecutive(int first, int count)
+{
+    QList<int> out;
+    for (int i = 0; i < count; ++i)
+        out.append(first + i);
+    return out;
+}
 
 inline QByteArray jsonArray(const QList<QJsonObject> &objects)
 {

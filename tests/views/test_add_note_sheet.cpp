@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <cmath>
+
 #include <QCoroTask>
 
 using namespace karvo;
@@ -78,6 +80,43 @@ void typeInto(QWidget *field, const QString &text)
     }
 }
 
+// How often, going round the circle of `radius` about the image's centre, the pixels of `a`
+// switch between matching `b` and not (a solid ring that differs everywhere gives 0); and how
+// many of the points differ.
+struct RingProbe {
+    int switches = 0;
+    int differing = 0;
+};
+
+RingProbe probeRing(const QImage &a, const QImage &b, qreal radius)
+{
+    constexpr int kPoints = 96;
+    const QPointF centre(a.width() / 2.0, a.height() / 2.0);
+    RingProbe probe;
+    bool first = true;
+    bool previous = false;
+    bool firstValue = false;
+    for (int i = 0; i < kPoints; ++i) {
+        const qreal angle = 2 * M_PI * i / kPoints;
+        const QPoint at = (centre + radius * QPointF(std::cos(angle), std::sin(angle))).toPoint();
+        const QColor ca = a.pixelColor(at);
+        const QColor cb = b.pixelColor(at);
+        const bool differs = std::abs(ca.red() - cb.red()) + std::abs(ca.green() - cb.green()) +
+                                 std::abs(ca.blue() - cb.blue()) >
+                             60;
+        probe.differing += differs ? 1 : 0;
+        if (first)
+            firstValue = differs;
+        else if (differs != previous)
+            ++probe.switches;
+        previous = differs;
+        first = false;
+    }
+    if (previous != firstValue)
+        ++probe.switches;
+    return probe;
+}
+
 QString focusName()
 {
     QWidget *w = QApplication::focusWidget();
@@ -99,6 +138,8 @@ private Q_SLOTS:
     void presentationByWidth();
     void keyboardAndNames_data();
     void keyboardAndNames();
+    void focusRingIsNotTheChosenRing_data();
+    void focusRingIsNotTheChosenRing();
     void textSizeFollowsTheScale();
     void screenshots_data();
     void screenshots();
@@ -367,6 +408,59 @@ void TestAddNoteSheet::keyboardAndNames()
     QTest::keyClick(sheet->textController(), Qt::Key_Escape);
     QCOMPARE(QCoro::waitFor(std::move(task)), OptionalResult());
     QCOMPARE(QApplication::focusWidget(), under);
+}
+
+void TestAddNoteSheet::focusRingIsNotTheChosenRing_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// The keyboard's focus ring on a circle is dashed and outside it; the chosen circle's ring is
+// solid and inside: a focused circle never reads as the chosen one.
+void TestAddNoteSheet::focusRingIsNotTheChosenRing()
+{
+    QFETCH(bool, dark);
+    Theme theme;
+    theme.setDark(dark);
+    Host host(QSize(1280, 860), false, theme);
+    QVERIFY(activate(host));
+    auto task = AddNoteSheet::show(&host, theme, NoteSheetInitial{QString(), QString(), "#E8F5E9"});
+    AddNoteSheet *sheet = openSheet(host);
+    QVERIFY(sheet);
+    NoteColorCircle *chosen = sheet->colorCircles().at(1);
+    NoteColorCircle *other = sheet->colorCircles().at(2);
+    QVERIFY(chosen->isChosen());
+    QVERIFY(!other->isChosen());
+    const NoteColorCircleStyle &style = other->circleStyle();
+    const qreal outer = other->width() / 2.0;
+
+    sheet->subjectController()->setFocus(Qt::MouseFocusReason);
+    const QImage plain = other->grab().toImage();
+    other->setFocus(Qt::TabFocusReason);
+    const QImage focused = other->grab().toImage();
+    // The chosen ring, on the plain blue circle's image: chosen green differs everywhere on
+    // its ring, in one piece.
+    sheet->subjectController()->setFocus(Qt::MouseFocusReason);
+    const QImage chosenImage = chosen->grab().toImage();
+    const QImage chosenPlain = sheet->colorCircles().at(3)->grab().toImage(); // orange, unchosen
+    const RingProbe chosenRing =
+        probeRing(chosenImage, chosenPlain, outer - style.focusMargin - style.chosenRingWidth / 2);
+    QCOMPARE(chosenRing.switches, 0);
+    QCOMPARE(chosenRing.differing, 96);
+
+    // The focus ring: drawn in the margin around the circle, in dashes.
+    const RingProbe focusRing = probeRing(focused, plain, outer - style.focusMargin / 2.0);
+    QVERIFY2(focusRing.switches >= 16, qPrintable(QString::number(focusRing.switches)));
+    QVERIFY(focusRing.differing > 20);
+    // Inside the circle's edge the focused circle keeps its thin neutral ring.
+    const RingProbe inside =
+        probeRing(focused, plain, outer - style.focusMargin - style.chosenRingWidth / 2);
+    QCOMPARE(inside.differing, 0);
+
+    QTest::keyClick(sheet->textController(), Qt::Key_Escape);
+    QCOMPARE(QCoro::waitFor(std::move(task)), OptionalResult());
 }
 
 void TestAddNoteSheet::textSizeFollowsTheScale()

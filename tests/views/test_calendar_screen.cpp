@@ -232,10 +232,54 @@ private Q_SLOTS:
         QCOMPARE(screen->taskList()->listModel()->index(0, 0).data().toString(),
                  QStringLiteral("7 марта, пятница"));
         QCOMPARE(screen->calendar()->title(), QStringLiteral("Март 2025"));
-        screen->_onPageChanged(d(4, 1));
-        QCOMPARE(screen->emptyText()->text(),
-                 QStringLiteral("Нет задач на ") +
-                     QLocale(QLocale::Russian).toString(d(4, 1), "MMMM"));
+        // The month's name stands alone: nominative, not the genitive of a date.
+        screen->_onPageChanged(d(9, 1));
+        QCOMPARE(screen->emptyText()->text(), QStringLiteral("Нет задач на сентябрь"));
+    }
+
+    void englishEmptyText()
+    {
+        QVERIFY(start({taskJson("a", "2025-03-07")}));
+        QTRY_COMPARE(screen->monthDays().size(), 1);
+        screen->_onPageChanged(d(9, 1));
+        QCOMPARE(screen->emptyText()->text(), QStringLiteral("No tasks on September"));
+    }
+
+    // The calendar and the list take the window's width, and the list stops above the add
+    // button so that its last row can be scrolled clear of it.
+    void fillsTheWidthAndEndsAboveTheAddButton_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("420") << 420;
+        QTest::newRow("800") << 800;
+        QTest::newRow("1280") << 1280;
+    }
+    void fillsTheWidthAndEndsAboveTheAddButton()
+    {
+        QFETCH(int, width);
+        QList<QJsonObject> many;
+        for (int i = 1; i <= 28; ++i)
+            many << taskJson(QStringLiteral("t%1").arg(i),
+                             QStringLiteral("2025-03-%1").arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY(start(many, width));
+        QTRY_COMPARE(screen->monthDays().size(), 28);
+        QCOMPARE(screen->calendar()->width(), width - 32);
+        QVERIFY(screen->calendar()->width() > screen->calendar()->sizeHint().width() ||
+                width == 420);
+        CalendarTaskList *list = screen->taskList();
+        QCOMPARE(list->width(), width - 32);
+        QVERIFY(screen->addButton()->isVisible());
+        const QRect add = screen->addButton()->geometry();
+        QCOMPARE(add.right(), screen->width() - 1 - 16);
+        QCOMPARE(add.bottom(), screen->height() - 1 - 16);
+        const int listEnd =
+            list->viewport()->mapTo(screen, QPoint(0, list->viewport()->height())).y();
+        QVERIFY2(listEnd <= add.top(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(listEnd).arg(add.top())));
+        // Scrolled to the end, the last row is in full view.
+        list->scrollToBottom();
+        const QModelIndex last = list->listModel()->index(list->listModel()->rowCount() - 1, 0);
+        QTRY_VERIFY(list->viewport()->rect().contains(list->visualRect(last)));
     }
 
     void rowClickScrollsALongTitleAndDoubleClickEdits()

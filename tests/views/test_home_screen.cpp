@@ -9,6 +9,8 @@
 #include "fake_local_notifications.h"
 #include "components/ui/rounded_input.h"
 #include "components/ui/snackbar.h"
+#include "platform/linux/local_method_channels.h"
+#include "screens/calendar/calendar_screen.h"
 #include "screens/home/add_button.h"
 #include "screens/home/bottom_nav.h"
 #include "screens/home/day_view.h"
@@ -181,6 +183,8 @@ private Q_SLOTS:
         QTest::newRow("drawer settings") << "d8" << 8 << 0 << 8 << 8 << false << false;
         QTest::newRow("drawer kanban") << "d1" << 1 << 2 << 1 << 1 << true << true;
         QTest::newRow("drawer trash") << "d7" << 7 << 2 << 7 << 7 << true << false;
+        // The calendar's own add button is the only one on its screen.
+        QTest::newRow("drawer calendar") << "d2" << 2 << 2 << 2 << 2 << false << false;
         // Profile from the expanded menu's footer, then the window narrows: the bottom bar's
         // item decides (the day view for item 2).
         QTest::newRow("profile, then narrow") << "s10" << 10 << 2 << 0 << 10 << true << false;
@@ -471,6 +475,37 @@ private Q_SLOTS:
                                  R"("due_date":"2025-03-12","time_from":"09:00",)"
                                  R"("time_to":"10:00","is_important":false)"),
                  body.constData());
+    }
+
+    // The floating button says what it adds where it is; over the calendar, which has its own
+    // add button, it steps aside.
+    void addButtonIsNamedForWhatItAddsAndOnePerScreen_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("420") << 420;
+        QTest::newRow("800") << 800;
+        QTest::newRow("1280") << 1280;
+    }
+    void addButtonIsNamedForWhatItAddsAndOnePerScreen()
+    {
+        QFETCH(int, width);
+        QVERIFY(start(width));
+        home->setSectionBuilder(Section::calendar, [](HomeScreen &h, QWidget *p) -> QWidget * {
+            return new CalendarScreen(h.env(), CalendarCallbacks{}, p);
+        });
+        QTRY_VERIFY(home->addButton()->isVisible());
+        QCOMPARE(home->addButton()->accessibleName(), QStringLiteral("Add task (Ctrl+N)"));
+        home->chooseSection(Section::notes);
+        QTRY_COMPARE(home->addButton()->accessibleName(), QStringLiteral("Add note (Ctrl+N)"));
+        home->chooseSection(Section::kanban);
+        QTRY_COMPARE(home->addButton()->accessibleName(), QStringLiteral("Add task (Ctrl+N)"));
+        home->chooseSection(Section::calendar);
+        CalendarScreen *calendar = nullptr;
+        QTRY_VERIFY((calendar = qobject_cast<CalendarScreen *>(home->sectionWidget())) &&
+                    calendar->isVisible());
+        QTest::qWait(20);
+        QVERIFY(calendar->addButton()->isVisible());
+        QVERIFY(!home->addButton()->isVisible());
     }
 
     void keyboardShortcuts()

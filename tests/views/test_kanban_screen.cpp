@@ -6,6 +6,7 @@
 #include "screens/kanban/column_dialog.h"
 #include "screens/kanban/kanban_column.h"
 #include "screens/kanban/kanban_screen.h"
+#include "screens/kanban/kanban_texts.h"
 #include "theme/theme.h"
 
 #include <QApplication>
@@ -156,7 +157,9 @@ private Q_SLOTS:
         QCOMPARE(column("todo")->header()->title(), QStringLiteral("To do"));
         QCOMPARE(column("done")->header()->title(), QStringLiteral("Completed"));
         QVERIFY(!column("done")->emptyLabel()->isVisible());
-        QCOMPARE(column("todo")->addButton()->accessibleName(), QStringLiteral("Task"));
+        QCOMPARE(column("todo")->addButton()->text(), QStringLiteral("Task"));
+        QCOMPARE(column("todo")->addButton()->accessibleName(),
+                 QStringLiteral("Add task to To do"));
         QCOMPARE(column("todo")->width(), 260);
     }
 
@@ -215,14 +218,22 @@ private Q_SLOTS:
         s->env.reply("PUT", "/api/tasks/a", json(withStatus("a", "done")));
         s->env.reply("GET", "/api/tasks", tasksJson({withStatus("a", "done")}));
         QMenu *menu = board->_moveMenu(*board->_taskById("a"));
-        QMenu *moveTo = menu->findChild<QMenu *>(QStringLiteral("kanbanMoveTo"));
-        QVERIFY(moveTo);
-        QCOMPARE(moveTo->title(), QStringLiteral("Move to"));
+        QCOMPARE(menu->accessibleName(), QStringLiteral("Move to"));
+        // The columns sit right in the menu, under its heading; no submenu.
+        QVERIFY(menu->findChildren<QMenu *>().isEmpty());
         QStringList offered;
-        for (QAction *action : moveTo->actions())
+        QList<QAction *> columns;
+        for (QAction *action : menu->actions()) {
+            QVERIFY(!action->menu());
+            if (!action->isEnabled()) {
+                QCOMPARE(action->text(), QStringLiteral("Move to"));
+                continue;
+            }
             offered << action->text();
+            columns << action;
+        }
         QCOMPARE(offered, QStringList({"In progress", "Completed"}));
-        moveTo->actions().at(1)->trigger();
+        columns.at(1)->trigger();
         QTRY_COMPARE(s->env.requestsTo("PUT", "/api/tasks/a").size(), 1);
         QCOMPARE(
             QJsonDocument::fromJson(s->env.requestsTo("PUT", "/api/tasks/a").first().body).object(),
@@ -231,19 +242,162 @@ private Q_SLOTS:
         delete menu;
     }
 
-    void keyboardOpensTheMoveMenu()
+    // The keys that open the menu from the keyboard, pressed on the focused card list.
+    void keysOpenTheMoveMenu_data()
     {
-        QVERIFY(start({withStatus("a", "todo")}));
-        QTRY_COMPARE(idsIn("todo"), QStringList({"a"}));
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("context menu event") << 0 << 0;
+    }
+    void keysOpenTheMoveMenu()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QVERIFY(start({withStatus("a", "todo"), withStatus("b", "todo")}));
+        QTRY_COMPARE(idsIn("todo"), QStringList({"a", "b"}));
         KanbanCardList *list = column("todo")->list();
         list->setFocus();
-        list->setCurrentIndex(list->model()->index(0, 0));
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), QPoint());
-        QApplication::sendEvent(list, &event);
+        list->setCurrentIndex(list->model()->index(1, 0));
+        if (key) {
+            QTest::keyClick(list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        } else {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+            QApplication::sendEvent(list, &event);
+        }
         QMenu *menu = nullptr;
-        QTRY_VERIFY((menu = board->findChild<QMenu *>(QStringLiteral("kanbanCardMenu"))) &&
-                    menu->isVisible());
+        QTRY_VERIFY((menu = board->openMenu()) && menu->isVisible());
+        if (!screenshotDir().isEmpty() && key == Qt::Key_F10)
+            menu->grab().save(screenshotDir() + QStringLiteral("/kanban_move_menu.png"));
+        // The menu is the focused card's: choosing a column moves b.
+        s->env.reply("PUT", "/api/tasks/b", json(withStatus("b", "in_progress")));
+        menu->actions().at(1)->trigger();
+        QTRY_COMPARE(s->env.requestsTo("PUT", "/api/tasks/b").size(), 1);
         menu->close();
+        // Only one menu at a time, whichever way the key arrives.
+        QTRY_VERIFY(!board->openMenu());
+        QTest::keyClick(list, Qt::Key_Menu);
+        QTRY_VERIFY(board->openMenu());
+        QMenu *first = board->openMenu();
+        QContextMenuEvent again(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        QApplication::sendEvent(list, &again);
+        QCOMPARE(board->openMenu(), first);
+        QCOMPARE(board->findChildren<QMenu *>().size(), 1);
+        first->close();
+    }
+
+    // Ctrl+Right and Ctrl+Left move the focused card to the neighbouring column through the
+    // drop's path, and the focus follows it; nothing moves past the last column.
+    void ctrlArrowsMoveTheFocusedCard()
+    {
+        QVERIFY(start({withStatus("a", "todo")}));
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_COMPARE(idsIn("todo"), QStringList({"a"}));
+        KanbanCardList *list = column("todo")->list();
+        QVERIFY(!list->accessibleDescription().isEmpty());
+        QVERIFY(list->accessibleDescription().contains(QStringLiteral("Ctrl+Right")));
+        QCOMPARE(list->model()->index(0, 0).data(Qt::AccessibleDescriptionRole).toString(),
+                 list->accessibleDescription());
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        s->env.reply("PUT", "/api/tasks/a", json(withStatus("a", "in_progress")));
+        s->env.reply("GET", "/api/tasks", tasksJson({withStatus("a", "in_progress")}));
+        QTest::keyClick(list, Qt::Key_Left, Qt::ControlModifier); // no column left of To do
+        QTest::keyClick(list, Qt::Key_Right, Qt::ControlModifier);
+        QTRY_COMPARE(idsIn("in_progress"), QStringList({"a"}));
+        const QList<RecordedRequest> puts = s->env.requestsTo("PUT", "/api/tasks/a");
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(puts.first().body).object(),
+                 QJsonObject({{"status", "in_progress"}}));
+        KanbanCardList *progress = column("in_progress")->list();
+        QTRY_VERIFY(progress->hasFocus());
+        QCOMPARE(progress->currentIndex().row(), 0);
+
+        s->env.reply("PUT", "/api/tasks/a", json(withStatus("a", "todo")));
+        s->env.reply("GET", "/api/tasks", tasksJson({withStatus("a", "todo")}));
+        QTest::keyClick(progress, Qt::Key_Left, Qt::ControlModifier);
+        QTRY_COMPARE(idsIn("todo"), QStringList({"a"}));
+        QCOMPARE(
+            QJsonDocument::fromJson(s->env.requestsTo("PUT", "/api/tasks/a").last().body).object(),
+            QJsonObject({{"status", "todo"}}));
+        QTRY_VERIFY(column("todo")->list()->hasFocus());
+    }
+
+    // Names that tell the columns' controls apart, with the count's plural form.
+    void columnNames_data()
+    {
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("add");
+        QTest::newRow("1 en") << 1 << false << "In progress, 1 task"
+                              << "Add task to In progress";
+        QTest::newRow("2 en") << 2 << false << "In progress, 2 tasks"
+                              << "Add task to In progress";
+        QTest::newRow("0 en") << 0 << false << "In progress, 0 tasks"
+                              << "Add task to In progress";
+        QTest::newRow("1 ru") << 1 << true << "В процессе, 1 задача"
+                              << "Добавить задачу в колонку «В процессе»";
+        QTest::newRow("3 ru") << 3 << true << "В процессе, 3 задачи"
+                              << "Добавить задачу в колонку «В процессе»";
+        QTest::newRow("5 ru") << 5 << true << "В процессе, 5 задач"
+                              << "Добавить задачу в колонку «В процессе»";
+        QTest::newRow("11 ru") << 11 << true << "В процессе, 11 задач"
+                               << "Добавить задачу в колонку «В процессе»";
+        QTest::newRow("21 ru") << 21 << true << "В процессе, 21 задача"
+                               << "Добавить задачу в колонку «В процессе»";
+    }
+    void columnNames()
+    {
+        QFETCH(int, cards);
+        QFETCH(bool, russian);
+        QFETCH(QString, header);
+        QFETCH(QString, add);
+        QList<QJsonObject> tasks{withStatus("z", "todo")};
+        for (int i = 0; i < cards; ++i)
+            tasks << withStatus(QStringLiteral("p%1").arg(i), "in_progress");
+        QVERIFY(start(tasks, 1200,
+                      russian ? QLocale(QLocale::Russian, QLocale::Russia)
+                              : QLocale(QLocale::English, QLocale::UnitedStates)));
+        QTRY_COMPARE(idsIn("in_progress").size(), cards);
+        QTRY_COMPARE(column("in_progress")->header()->accessibleName(), header);
+        QCOMPARE(column("in_progress")->addButton()->accessibleName(), add);
+        QCOMPARE(column("in_progress")->addButton()->text(),
+                 russian ? QStringLiteral("Задача") : QStringLiteral("Task"));
+    }
+
+    void taskCountPlurals_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("russian");
+        QTest::newRow("1") << 1 << "1 task"
+                           << "1 задача";
+        QTest::newRow("2") << 2 << "2 tasks"
+                           << "2 задачи";
+        QTest::newRow("4") << 4 << "4 tasks"
+                           << "4 задачи";
+        QTest::newRow("5") << 5 << "5 tasks"
+                           << "5 задач";
+        QTest::newRow("11") << 11 << "11 tasks"
+                            << "11 задач";
+        QTest::newRow("12") << 12 << "12 tasks"
+                            << "12 задач";
+        QTest::newRow("22") << 22 << "22 tasks"
+                            << "22 задачи";
+        QTest::newRow("101") << 101 << "101 tasks"
+                             << "101 задача";
+        QTest::newRow("111") << 111 << "111 tasks"
+                             << "111 задач";
+    }
+    void taskCountPlurals()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, english);
+        QFETCH(QString, russian);
+        QCOMPARE(KanbanTexts::taskCount(count, UiLanguage::english), english);
+        QCOMPARE(KanbanTexts::taskCount(count, UiLanguage::russian), russian);
     }
 
     void statusKeys_data()
@@ -297,6 +451,12 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QVERIFY(!dialog->deleteButton());
         QCOMPARE(dialog->circles().size(), 8);
+        // Colours are named for what they look like, not by code.
+        QStringList names;
+        for (QWidget *circle : dialog->circles())
+            names << circle->accessibleName();
+        QCOMPARE(names,
+                 QStringList({"Teal", "Blue", "Amber", "Green", "Red", "Purple", "Brown", "Pink"}));
         QCOMPARE(dialog->nameInput()->lineEdit()->placeholderText(),
                  QStringLiteral("E.g.: In review"));
         QTest::keyClicks(dialog->nameInput()->lineEdit(), QStringLiteral("   "));

@@ -4,6 +4,7 @@
 #include "components/sheets/add_note_sheet.h"
 #include "components/ui/clamped_text.h"
 #include "components/ui/icon.h"
+#include "components/ui/scroll_area.h"
 #include "screens/notes/note_card.h"
 #include "screens/notes/note_list_row.h"
 #include "screens/notes/notes_screen.h"
@@ -12,6 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+
+#include <cmath>
 
 using namespace karvo;
 using namespace karvo::test;
@@ -35,6 +39,21 @@ QList<QJsonObject> sampleNotes()
             coloured("n4", "Ideas: a reading lamp, a new kettle, seeds for the garden", "Gifts",
                      "#F3E5F5"),
             coloured("n5", "Pay the rent before the fifth", "Bills", "#FFF3E0")};
+}
+
+// WCAG contrast ratio of two opaque colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](qreal v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace
@@ -160,12 +179,107 @@ private Q_SLOTS:
         QVERIFY(screen->listRowFor("n1")->hasStripe());
         QVERIFY(!screen->listRowFor("n2")->hasStripe());
         QVERIFY(!screen->listRowFor("n3")->hasStripe());
+        // Labels line up whether or not a row has a stripe.
+        QCOMPARE(screen->listRowFor("n1")->labelRect().left(),
+                 screen->listRowFor("n2")->labelRect().left());
+        QVERIFY(screen->listRowFor("n1")->labelRect().left() >
+                screen->listRowFor("n1")->rowStyle().sidePadding +
+                    screen->listRowFor("n1")->rowStyle().stripeWidth);
         QCOMPARE(order(screen), QStringList({"n1", "n2", "n3", "n4", "n5"}));
         s->screenshot("notes_list_en_light_420");
         QVERIFY(clickVisible(screen->gridButton()));
         QVERIFY(!screen->isListMode());
         QTRY_VERIFY(screen->cardFor("n1"));
         QCOMPARE(order(screen), QStringList({"n1", "n2", "n3", "n4", "n5"}));
+    }
+
+    // A stripe stands out from the background as a control does (3:1), in both themes.
+    void stripesShowInBothThemes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void stripesShowInBothThemes()
+    {
+        QFETCH(bool, dark);
+        auto *screen = open(420, false, dark);
+        QVERIFY(clickVisible(screen->listButton()));
+        QTRY_VERIFY(screen->listRowFor("n5"));
+        const QColor background = s->theme.colors().windowBackground;
+        for (const QString &id : QStringList{"n1", "n4", "n5"}) {
+            const QColor stripe = screen->listRowFor(id)->stripeColor();
+            QVERIFY2(contrast(stripe, background) >= 3.0,
+                     qPrintable(
+                         QStringLiteral("%1: %2 on %3").arg(id, stripe.name(), background.name())));
+        }
+        // Each keeps its note's hue.
+        QCOMPARE(screen->listRowFor("n1")->stripeColor().hslHue(), QColor("#E8F5E9").hslHue());
+        s->screenshot(dark ? "notes_list_stripes_dark" : "notes_list_stripes_light");
+    }
+
+    // Every bin says which note it deletes, in cards and in list rows.
+    void deleteButtonsNameTheirNote_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<QString>("shopping");
+        QTest::addColumn<QString>("untitled");
+        QTest::addColumn<QString>("gifts");
+        QTest::newRow("en") << false << "Delete note Shopping"
+                            << "Delete note " + kHundred.left(60) + "..."
+                            << "Delete note Gifts";
+        QTest::newRow("ru") << true << "Удалить запись «Shopping»"
+                            << "Удалить запись «" + kHundred.left(60) + "...»"
+                            << "Удалить запись «Gifts»";
+    }
+    void deleteButtonsNameTheirNote()
+    {
+        QFETCH(bool, russian);
+        QFETCH(QString, shopping);
+        QFETCH(QString, untitled);
+        QFETCH(QString, gifts);
+        auto *screen = open(420, russian);
+        QTRY_VERIFY(screen->cardFor("n2"));
+        QCOMPARE(screen->cardFor("n1")->deleteButton()->accessibleName(), shopping);
+        QCOMPARE(screen->cardFor("n2")->deleteButton()->accessibleName(), untitled);
+        QVERIFY(clickVisible(screen->listButton()));
+        QTRY_VERIFY(screen->listRowFor("n4"));
+        QCOMPARE(screen->listRowFor("n4")->deleteButton()->accessibleName(), gifts);
+        QCOMPARE(screen->listRowFor("n1")->deleteButton()->accessibleName(), shopping);
+    }
+
+    // Two cards a row: Tab goes through the rows in order after the grid was scrolled.
+    void tabFollowsTheGridRowsAfterScrolling()
+    {
+        QList<QJsonObject> many;
+        for (int i = 0; i < 80; ++i)
+            many << coloured(QStringLiteral("m%1").arg(i), QStringLiteral("Note number %1").arg(i),
+                             QStringLiteral("Subject %1").arg(i), "#E3F2FD");
+        s->reply("GET", "/api/notes", jsonArray(many));
+        auto *screen = s->show<NotesScreen>(800, 700);
+        QVERIFY(QTest::qWaitForWindowActive(s->window.get()));
+        QTRY_COMPARE(screen->notes().size(), 80);
+        LazyList *list = screen->page()->list();
+        QScrollBar *bar = screen->page()->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 3000);
+        for (int y = 0; y < 3000; y += 300) {
+            bar->setValue(y);
+            QTest::qWait(1);
+        }
+        list->layoutNow();
+        QWidget *viewport = screen->page()->scrollArea()->viewport();
+        const int first = rowHolding(
+            list, list->childAt(list->mapFrom(viewport, QPoint(40, viewport->height() / 3))));
+        QVERIFY(first > 5);
+        NoteCard *left = screen->cardFor(screen->notes().at(first * 2).id);
+        QVERIFY(left);
+        left->setFocus(Qt::TabFocusReason);
+        // Left card, its bin, right card, its bin, then the next row.
+        const QList<int> rows = rowsVisited(list, Qt::Key_Tab, 16);
+        QVERIFY(rows.size() >= 4);
+        QCOMPARE(rows, consecutive(first, rows.size()));
+        QList<int> order = accessibleRowOrder(list);
+        QCOMPARE(order, consecutive(order.first(), order.size()));
     }
 
     void deleteAsksWithTheCutText_data()

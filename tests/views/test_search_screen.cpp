@@ -5,11 +5,14 @@
 #include "components/ui/clamped_text.h"
 #include "components/ui/icon.h"
 #include "components/ui/rounded_input.h"
+#include "components/ui/scroll_area.h"
 #include "screens/search/search_note_card.h"
 #include "screens/search/search_screen.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include <ctime>
 
@@ -226,6 +229,43 @@ private Q_SLOTS:
             "task_created",
             taskJson("e", "2025-03-01", {{"title", "Gift wrap"}, {"is_important", true}}));
         QTRY_COMPARE(ids(screen->results().tasks), QStringList({"e", "c"}));
+    }
+
+    // After scrolling the results down and back, Tab from the field goes to the clear button,
+    // then the results from the first, in the order they are shown.
+    void tabGoesThroughTheResultsInOrderAfterScrolling()
+    {
+        QList<QJsonObject> many;
+        for (int i = 0; i < 80; ++i)
+            many << taskJson(QStringLiteral("e%1").arg(i),
+                             QDate(2025, 1, 1).addDays(i).toString(Qt::ISODate),
+                             {{"title", QStringLiteral("Errand %1").arg(i)}});
+        s->reply("GET", "/api/tasks", jsonArray(many));
+        s->reply("GET", "/api/tasks/important", "[]");
+        s->reply("GET", "/api/notes", "[]");
+        run(s->shell->tasks->loadAllTasks());
+        auto *screen = s->show<SearchScreen>(420, 700);
+        QVERIFY(QTest::qWaitForWindowActive(s->window.get()));
+        type(screen, "e");
+        QCOMPARE(screen->results().tasks.size(), 80);
+        LazyList *list = screen->page()->list();
+        QScrollBar *bar = screen->page()->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 3000);
+        for (int y = 0; y <= 3000; y += 250) {
+            bar->setValue(y);
+            QTest::qWait(1);
+        }
+        for (int y = 3000; y >= 0; y -= 250) {
+            bar->setValue(y);
+            QTest::qWait(1);
+        }
+        screen->searchField()->lineEdit()->setFocus(Qt::TabFocusReason);
+        QList<int> rows = rowsVisited(list, Qt::Key_Tab, 12);
+        QCOMPARE(rows.takeFirst(), -1); // the clear button
+        QVERIFY(rows.size() >= 8);
+        QCOMPARE(rows, consecutive(0, rows.size()));
+        const QList<int> order = accessibleRowOrder(list);
+        QCOMPARE(order, consecutive(order.first(), order.size()));
     }
 
     void screenshots_data()

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <ctime>
 
 using namespace karvo;
@@ -232,6 +233,65 @@ private Q_SLOTS:
         // Heights measured on the way change the extent: the user scrolls on to the end.
         QTRY_VERIFY((bar->setValue(bar->maximum()), screen->cardFor("o1999")));
         QVERIFY(screen->page()->list()->createdWidgets() < 60);
+    }
+
+    // Widgets reused for other rows as the list scrolls keep Tab, the arrows and the
+    // accessibility tree in row order, and the focused card stays where it is.
+    void keyboardAndAccessibilityFollowTheRowsAfterScrolling()
+    {
+        QList<QJsonObject> many;
+        for (int i = 0; i < 300; ++i)
+            many << taskJson(QStringLiteral("o%1").arg(i), "2025-03-01",
+                             {{"title", QStringLiteral("Task %1").arg(i)}});
+        s->reply("GET", "/api/tasks", jsonArray(many));
+        auto *screen = s->show<OverdueScreen>(420, 700);
+        QVERIFY(QTest::qWaitForWindowActive(s->window.get()));
+        QTRY_COMPARE(screen->tasks().size(), 300);
+        LazyList *list = screen->page()->list();
+        ScrollArea *scroll = screen->page()->scrollArea();
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 6000);
+        // Down in wheel-sized steps and a little back: widgets change rows on the way.
+        for (int y = 0; y < 6000; y += 240) {
+            bar->setValue(y);
+            QTest::qWait(1);
+        }
+        bar->setValue(5000);
+        QTest::qWait(1);
+        list->layoutNow();
+        QWidget *viewport = scroll->viewport();
+        const int first =
+            rowHolding(list, list->childAt(list->mapFrom(
+                                 viewport, QPoint(viewport->width() / 2, viewport->height() / 3))));
+        QVERIFY(first > 20);
+        QList<int> order = accessibleRowOrder(list);
+        QVERIFY(order.size() > 8);
+        QCOMPARE(order, consecutive(order.first(), order.size()));
+
+        list->widgetFor(first)->setFocus(Qt::TabFocusReason);
+        QList<int> rows = rowsVisited(list, Qt::Key_Tab, 14);
+        QVERIFY(rows.size() >= 6);
+        QCOMPARE(rows, consecutive(first, rows.size()));
+        const int last = rows.last();
+        rows = rowsVisited(list, Qt::Key_Backtab, 14);
+        QVERIFY(rows.size() >= 6);
+        QVERIFY(rows.first() == last || rows.first() == last - 1);
+        std::reverse(rows.begin(), rows.end());
+        QCOMPARE(rows, consecutive(rows.first(), rows.size()));
+
+        list->widgetFor(first)->setFocus(Qt::TabFocusReason);
+        QCOMPARE(rowsVisited(list, Qt::Key_Down, 12), consecutive(first + 1, 12));
+        QCOMPARE(rowsVisited(list, Qt::Key_Up, 3), QList<int>({first + 11, first + 10, first + 9}));
+
+        // The focused card scrolled out of view keeps the focus and the view stays put.
+        bar->setValue(bar->value() + 3000);
+        const int scrolled = bar->value();
+        QTest::qWait(10);
+        list->layoutNow();
+        QCOMPARE(rowHolding(list, QApplication::focusWidget()), first + 9);
+        QCOMPARE(bar->value(), scrolled);
+        order = accessibleRowOrder(list);
+        QVERIFY(std::is_sorted(order.begin(), order.end()));
     }
 
     void screenshots_data()

@@ -1,6 +1,7 @@
 #include "section_test_env.h"
 
 #include "components/lazy_list_page.h"
+#include "components/ui/clamped_text.h"
 #include "components/ui/icon.h"
 #include "screens/trash/trash_row.h"
 #include "screens/trash/trash_screen.h"
@@ -77,16 +78,24 @@ private Q_SLOTS:
         QTest::addColumn<bool>("russian");
         QTest::addColumn<QString>("deleted");
         QTest::addColumn<QString>("restore");
+        QTest::addColumn<QString>("restoreName");
+        QTest::addColumn<QString>("deleteName");
         QTest::newRow("en") << false << "Deleted 3 h ago"
-                            << "Restore";
+                            << "Restore"
+                            << "Restore Old plan a #42"
+                            << "Delete permanently Old plan a #42";
         QTest::newRow("ru") << true << "Удалена 3 ч назад"
-                            << "Вернуть";
+                            << "Вернуть"
+                            << "Вернуть «Old plan a #42»"
+                            << "Удалить навсегда «Old plan a #42»";
     }
     void rowsShowTitleNumberAndDeletion()
     {
         QFETCH(bool, russian);
         QFETCH(QString, deleted);
         QFETCH(QString, restore);
+        QFETCH(QString, restoreName);
+        QFETCH(QString, deleteName);
         QJsonObject task = trashed("a", "2025-03-12T06:00:00.000Z");
         task.insert("task_number", 42);
         QJsonObject noTime = trashed("b", "");
@@ -97,16 +106,35 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->rowFor("a"));
         TrashRow *row = screen->rowFor("a");
         QCOMPARE(row->titleLabel()->text(), QStringLiteral("Old plan a #42"));
-        QVERIFY(row->titleLabel()->font().strikeOut());
+        QVERIFY(row->titleLabel()->textFont().strikeOut());
         QCOMPARE(row->deletedLabel()->text(), deleted);
         QCOMPARE(row->restoreButton()->text(), restore);
-        QVERIFY(!row->deleteButton()->accessibleName().isEmpty());
+        // The buttons of many rows tell apart which task they act on.
+        QCOMPARE(row->restoreButton()->accessibleName(), restoreName);
+        QCOMPARE(row->deleteButton()->accessibleName(), deleteName);
         QTRY_VERIFY(screen->rowFor("b"));
         QVERIFY(!screen->rowFor("b")->deletedLabel()->isVisible());
         QVERIFY(screen->emptyTrashButton()->isVisible());
         QCOMPARE(screen->emptyTrashButton()->text(),
                  russian ? QStringLiteral("Очистить корзину") : QStringLiteral("Empty trash"));
         s->screenshot(russian ? "trash_ru" : "trash_en");
+    }
+
+    // A title longer than the row at 420 px ends in an ellipsis on its one line.
+    void longTitleIsCutWithAnEllipsis()
+    {
+        QJsonObject task = trashed("a", "2025-03-12T06:00:00.000Z");
+        task.insert("title", "Renew the passport before the summer holidays start in June");
+        s->reply("GET", "/api/tasks/trashed", jsonArray({task}));
+        auto *screen = s->show<TrashScreen>(420, 600);
+        QTRY_VERIFY(screen->rowFor("a"));
+        ClampedText *title = screen->rowFor("a")->titleLabel();
+        QTRY_VERIFY(title->width() > 0);
+        const QStringList lines = title->linesFor(title->width());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().endsWith(QChar(0x2026)), qPrintable(lines.first()));
+        QVERIFY(QFontMetrics(title->textFont()).horizontalAdvance(lines.first()) <= title->width());
+        s->screenshot("trash_long_title_420");
     }
 
     void restoringTheLastTaskShowsTheEmptyText()

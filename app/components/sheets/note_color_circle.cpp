@@ -12,6 +12,7 @@ NoteColorCircleStyle NoteColorCircleStyle::fromTheme(const Theme &theme)
 {
     const ThemeColors &c = theme.colors();
     NoteColorCircleStyle s;
+    s.focusRing = c.text;
     s.chosenRing = c.primary();
     s.ring = c.isDark ? QColor(0x4A, 0x4A, 0x5C) : QColor(0xD5, 0xDC, 0xE0);
     s.emptyFill = c.surface();
@@ -83,7 +84,13 @@ void NoteColorCircle::paintEvent(QPaintEvent *)
     p.setPen(QPen(isChosen() ? s.chosenRing : s.ring, ringWidth));
     p.drawEllipse(circle.adjusted(half, half, -half, -half));
 
-    _focus->paintRing(p, QRectF(rect()), width() / 2.0);
+    if (_focus->showsRing()) {
+        QPen pen(s.focusRing, s.focusRingWidth, Qt::CustomDashLine, Qt::FlatCap);
+        pen.setDashPattern({s.focusDash, s.focusGap});
+        p.setPen(pen);
+        const qreal middle = s.focusMargin / 2.0;
+        p.drawEllipse(QRectF(rect()).adjusted(middle, middle, -middle, -middle));
+    }
 }
 
 } // namespace karvo

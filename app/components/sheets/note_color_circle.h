@@ -13,9 +13,15 @@ class Theme;
 struct NoteColorCircleStyle {
     int diameter = 32;
     int focusMargin = 4; // room for the focus ring around the circle
+    // The focus ring: dashed, in the text colour, outside the circle, so that it never looks
+    // like the solid ring of the chosen colour.
+    qreal focusRingWidth = 2;
+    qreal focusDash = 2; // dash and gap, in ring widths
+    qreal focusGap = 2;
     qreal chosenRingWidth = 2.5;
     qreal ringWidth = 1;
     int iconSize = 18;
+    QColor focusRing;  // the text colour
     QColor chosenRing; // the primary colour
     QColor ring;       // a thin neutral ring
     QColor emptyFill;  // the no-colour circle's own fill
@@ -37,7 +43,7 @@ public:
     const std::optional<QString> &colorText() const { return _color; }
     void setChosen(bool chosen) { setChecked(chosen); }
     bool isChosen() const { return isChecked(); }
-    const NoteColorCircleStyle &style() const { return _style; }
+    const NoteColorCircleStyle &circleStyle() const { return _style; }
 
     QSize sizeHint() const override;
 

@@ -19,6 +19,7 @@ public:
     void setMaxLines(int lines);
     int maxLines() const { return _maxLines; }
     void setTextFont(const QFont &font);
+    const QFont &textFont() const { return _font; }
     void setColor(const QColor &color);
 
     // The lines drawn at a width (the last one elided when cut).

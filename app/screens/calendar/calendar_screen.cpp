@@ -23,11 +23,11 @@ namespace karvo {
 
 namespace {
 constexpr int kMargin = 16;
-constexpr int kMaxContentWidth = 760;
 constexpr int kAddDiameter = 48;
 constexpr int kAddIcon = 24;
-// Room left for the home screen's own add button below ours, where it shows.
-constexpr int kHomeFabRoom = 56 + 16;
+// The list ends this far above the screen's bottom, so that its last row scrolls clear of
+// the add button.
+constexpr int kListTail = kAddDiameter + kMargin + 8;
 } // namespace
 
 const QDate &CalendarScreen::firstDay()
@@ -71,21 +71,17 @@ const CalendarTexts &CalendarScreen::_texts() const
 void CalendarScreen::_build()
 {
     const Theme &theme = _env.theme;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kMargin, kMargin / 2, kMargin, 0);
-    auto *content = new QWidget(this);
-    content->setMaximumWidth(kMaxContentWidth);
-    outer->addWidget(content, 1, Qt::AlignHCenter);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    // The calendar and the list take the whole width.
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(kMargin, kMargin / 2, kMargin, 0);
     column->setSpacing(8);
-
-    _calendar = new MonthCalendar(theme, content);
+    _calendar = new MonthCalendar(theme, this);
     _calendar->setRange(firstDay(), lastDay());
     column->addWidget(_calendar);
 
-    _below = new QStackedWidget(content);
+    _below = new QStackedWidget(this);
     _list = new CalendarTaskList(theme, _env.context.tasks.clock(), _below);
+    _list->setBottomRoom(kListTail);
     _below->addWidget(_list);
     _empty = new QWidget(_below);
     _empty->setObjectName(QStringLiteral("calendarEmpty"));
@@ -171,13 +167,10 @@ void CalendarScreen::resizeEvent(QResizeEvent *event)
 
 void CalendarScreen::_placeAddButton()
 {
+    // The screen's only add button: the home screen shows none of its own over the calendar.
     const QSize size = _add->sizeHint();
     _add->resize(size);
-    int bottom = height() - kMargin;
-    // Below the expanded layout the home screen's add button floats at the same corner.
-    if (getDeviceType(this) != DeviceType::expanded)
-        bottom -= kHomeFabRoom;
-    _add->move(width() - kMargin - size.width(), bottom - size.height());
+    _add->move(width() - kMargin - size.width(), height() - kMargin - size.height());
     _add->raise();
 }
 
@@ -241,7 +234,10 @@ void CalendarScreen::_rebuild()
     const ThemeColors &colors = _env.theme.colors();
     _emptyIcon->setColor(colors.textSecondary);
     if (_monthDays.isEmpty()) {
-        _emptyText->setText(_texts().noTasksOn + locale.toString(_focused, QStringLiteral("MMMM")));
+        // The month's name as it stands alone ("на сентябрь"), not the form a date takes
+        // ("5 сентября").
+        _emptyText->setText(_texts().noTasksOn +
+                            locale.standaloneMonthName(_focused.month(), QLocale::LongFormat));
         _emptyText->setFont(_env.theme.font(15));
         QPalette palette = _emptyText->palette();
         palette.setColor(QPalette::WindowText, colors.textSecondary);

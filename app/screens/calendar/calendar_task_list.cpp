@@ -267,6 +267,13 @@ CalendarTaskList::CalendarTaskList(const Theme &theme, Clock &clock, QWidget *pa
     setFocusPolicy(Qt::StrongFocus);
 }
 
+void CalendarTaskList::setBottomRoom(int room)
+{
+    _bottomRoom = room;
+    // Rows stop above the room: the last one scrolls up clear of what stands there.
+    setViewportMargins(0, 0, 0, room);
+}
+
 void CalendarTaskList::applyStyle(const CalendarListStyle &style)
 {
     _style = style;

@@ -119,6 +119,9 @@ public:
                     const QHash<QString, TaskCategory> *categories, const QLocale &locale,
                     const QDate &today, const QDate &selected);
     void applyStyle(const CalendarListStyle &style);
+    // Empty room below the last row, where a floating button may stand.
+    void setBottomRoom(int room);
+    int bottomRoom() const { return _bottomRoom; }
 
     // The scrolling-title mode of a row.
     void _toggleMarquee(int row);
@@ -142,6 +145,7 @@ private:
     CalendarListDelegate *_delegate;
     CalendarListStyle _style;
     QHash<QString, ClockAnimation *> _marquees; // by row key; present while the mode is on
+    int _bottomRoom = 0;
 };
 
 } // namespace karvo

@@ -68,7 +68,9 @@ bool HomeNavigation::showsFab(DeviceType layout) const
 {
     if (layout == DeviceType::expanded)
         return section == Section::tasks || section == Section::kanban || section == Section::notes;
-    return bottomIndex == tasksItem || bottomIndex == notesItem;
+    // The calendar has its own add button (for the selected day): one per screen.
+    return (bottomIndex == tasksItem || bottomIndex == notesItem) &&
+           shownSection(layout) != Section::calendar;
 }
 
 bool HomeNavigation::fabAddsNote(DeviceType layout) const

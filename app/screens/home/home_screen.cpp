@@ -165,8 +165,7 @@ void HomeScreen::_setTexts()
     const HomeTexts &texts = _texts();
     _header->setTexts(texts);
     _bottomNav->setLabels(texts.bottomLabels);
-    const QString key = _env.tray.quickAddKeyText();
-    _fab->setToolTipText(key.isEmpty() ? texts.fabNoKey : texts.fabToolTip.arg(key));
+    _nameFab();
     _applySideMenus();
 }
 
@@ -361,12 +360,22 @@ void HomeScreen::_applyDayView()
     });
 }
 
+void HomeScreen::_nameFab()
+{
+    const HomeTexts &texts = _texts();
+    const QString name = _nav.fabAddsNote(_layout) ? texts.fabAddNote : texts.fabAddTask;
+    // Set only on a change: each name is an event for the accessibility bridge.
+    if (_fab->toolTipText() != name)
+        _fab->setToolTipText(name);
+}
+
 void HomeScreen::_placeFab()
 {
     const bool shown = _nav.showsFab(_layout);
     _fab->setVisible(shown);
     if (!shown)
         return;
+    _nameFab();
     const QRect area = _content->geometry();
     int bottom = area.bottom() + 1 - kFabMargin;
     if (_bottomNav->isVisible())

@@ -119,6 +119,7 @@ private:
     void _applyDayView();
     void _showSection();
     void _placeFab();
+    void _nameFab();
     void _afterSectionShown();
 
     void _onFabPressed();

@@ -13,8 +13,8 @@ HomeTexts english()
     t.overdueBadge = QStringLiteral("%1 overdue");
     t.unreadReplies = QStringLiteral("Replies to your suggestions");
     t.feedback = QStringLiteral("Suggestion / Idea / Question");
-    t.fabToolTip = QStringLiteral("%1 — quick task");
-    t.fabNoKey = QStringLiteral("New task");
+    t.fabAddTask = QStringLiteral("Add task (Ctrl+N)");
+    t.fabAddNote = QStringLiteral("Add note (Ctrl+N)");
     t.noTasks = QStringLiteral("No tasks for this day");
     t.tapPlus = QStringLiteral("Click + to create");
     t.defaultUserName = QStringLiteral("User");
@@ -42,8 +42,8 @@ HomeTexts russian()
     t.overdueBadge = QStringLiteral("Просрочено: %1");
     t.unreadReplies = QStringLiteral("Ответы на ваши предложения");
     t.feedback = QStringLiteral("Предложение / Идея / Вопрос");
-    t.fabToolTip = QStringLiteral("%1 — быстрая задача");
-    t.fabNoKey = QStringLiteral("Новая задача");
+    t.fabAddTask = QStringLiteral("Добавить задачу (Ctrl+N)");
+    t.fabAddNote = QStringLiteral("Добавить запись (Ctrl+N)");
     t.noTasks = QStringLiteral("Нет задач на этот день");
     t.tapPlus = QStringLiteral("Нажмите + чтобы создать");
     t.defaultUserName = QStringLiteral("Пользователь");

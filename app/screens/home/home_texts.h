@@ -19,9 +19,9 @@ struct HomeTexts {
     QString unreadReplies;
     QString feedback;
 
-    // Floating add button: "%1" is the quick-add key that works; without one, fabNoKey.
-    QString fabToolTip;
-    QString fabNoKey;
+    // The floating add button's name: what it adds, and the key that does the same.
+    QString fabAddTask;
+    QString fabAddNote;
 
     // Day view.
     QString noTasks;

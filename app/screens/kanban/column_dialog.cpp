@@ -106,7 +106,11 @@ ColumnDialog::ColumnDialog(Mode mode, UiLanguage language, const Theme &theme, A
     for (int i = 0; i < colors.size(); ++i) {
         auto *circle = new ColorCircle(colors.at(i), theme, this);
         circle->setObjectName(QStringLiteral("columnColor%1").arg(i));
-        circle->setAccessibleName(texts.colorName.arg(colors.at(i).name(QColor::HexRgb).toUpper()));
+        // The board offers its eight colours in a fixed order; each is named for what it looks
+        // like.
+        circle->setAccessibleName(i < texts.colorNames.size()
+                                      ? texts.colorNames.at(i)
+                                      : colors.at(i).name(QColor::HexRgb).toUpper());
         circle->setToolTip(circle->accessibleName());
         circles->addWidget(circle);
         _circles << circle;

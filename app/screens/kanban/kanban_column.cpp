@@ -95,6 +95,8 @@ QVariant KanbanCardModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return cardTitle(t);
+    case Qt::AccessibleDescriptionRole:
+        return _description;
     case TaskIdRole:
         return t.id;
     default:
@@ -380,9 +382,24 @@ void KanbanCardList::mouseDoubleClickEvent(QMouseEvent *event)
 
 void KanbanCardList::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        currentIndex().isValid()) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && currentIndex().isValid()) {
         Q_EMIT openRequested(_model->task(currentIndex().row()));
+        return;
+    }
+    // The platform turns the Menu key into a context menu event on some desktops only, and
+    // Shift+F10 on none: both are taken here (the board opens one menu at a time).
+    if ((key == Qt::Key_F10 && modifiers == Qt::ShiftModifier) ||
+        (key == Qt::Key_Menu && modifiers == Qt::NoModifier)) {
+        event->accept();
+        _requestMenu(currentIndex(), QPoint(), true);
+        return;
+    }
+    if ((key == Qt::Key_Left || key == Qt::Key_Right) && modifiers == Qt::ControlModifier) {
+        event->accept();
+        if (currentIndex().isValid())
+            Q_EMIT moveRequested(_model->task(currentIndex().row()), key == Qt::Key_Left ? -1 : 1);
         return;
     }
     QListView::keyPressEvent(event);
@@ -391,14 +408,20 @@ void KanbanCardList::keyPressEvent(QKeyEvent *event)
 void KanbanCardList::contextMenuEvent(QContextMenuEvent *event)
 {
     const bool byKeyboard = event->reason() == QContextMenuEvent::Keyboard;
-    QModelIndex index = byKeyboard ? currentIndex() : indexAt(event->pos());
+    _requestMenu(byKeyboard ? currentIndex() : indexAt(event->pos()), event->globalPos(),
+                 byKeyboard);
+}
+
+void KanbanCardList::_requestMenu(QModelIndex index, QPoint globalPos, bool byKeyboard)
+{
     if (byKeyboard && !index.isValid() && _model->rowCount() > 0)
         index = _model->index(0);
     if (!index.isValid())
         return;
     setCurrentIndex(index);
+    // From the keyboard the menu opens on the card, wherever the pointer is.
     const QPoint global =
-        byKeyboard ? viewport()->mapToGlobal(visualRect(index).center()) : event->globalPos();
+        byKeyboard ? viewport()->mapToGlobal(visualRect(index).center()) : globalPos;
     Q_EMIT moveMenuRequested(_model->task(index.row()), global);
 }
 
@@ -418,7 +441,8 @@ void KanbanColumnHeader::setContent(const QString &title, const QColor &color, i
     _title = title;
     _color = color;
     _count = count;
-    setAccessibleName(accessibleName);
+    if (this->accessibleName() != accessibleName)
+        setAccessibleName(accessibleName);
     update();
 }
 
@@ -516,6 +540,7 @@ KanbanColumn::KanbanColumn(const Theme &theme, Clock &clock, const KanbanStyle &
     connect(_add, &QAbstractButton::clicked, this, &KanbanColumn::addRequested);
     connect(_list, &KanbanCardList::openRequested, this, &KanbanColumn::openRequested);
     connect(_list, &KanbanCardList::moveMenuRequested, this, &KanbanColumn::moveMenuRequested);
+    connect(_list, &KanbanCardList::moveRequested, this, &KanbanColumn::moveRequested);
 }
 
 void KanbanColumn::setColumn(const ColumnConfig &config, QList<Task> tasks,
@@ -526,16 +551,36 @@ void KanbanColumn::setColumn(const ColumnConfig &config, QList<Task> tasks,
     const int count = int(tasks.size());
     _delegate->setStyle(_style);
     _delegate->setLocalizations(localizationsOf(this));
+    _model->setDescription(texts.cardKeys);
+    // The keyboard's place in the column survives the reload that follows every change.
+    const QModelIndex current = _list->currentIndex();
+    const QString currentId =
+        current.isValid() ? current.data(KanbanCardModel::TaskIdRole).toString() : QString();
     _model->setTasks(std::move(tasks), categories, config.statusKey == kDoneKey);
-    _header->setContent(config.title, config.color, count,
-                        texts.cardCount.arg(config.title).arg(count));
-    _list->setAccessibleName(config.title);
+    for (int row = 0; !currentId.isEmpty() && row < _model->rowCount(); ++row) {
+        if (_model->task(row).id == currentId) {
+            _list->setCurrentIndex(_model->index(row));
+            break;
+        }
+    }
+    _header->setContent(
+        config.title, config.color, count,
+        texts.cardCount.arg(config.title, KanbanTexts::taskCount(count, uiLanguageOf(this))));
+    // Names are set only when they change: each one is an event for the accessibility bridge.
+    if (_list->accessibleName() != config.title)
+        _list->setAccessibleName(config.title);
+    if (_list->accessibleDescription() != texts.cardKeys)
+        _list->setAccessibleDescription(texts.cardKeys);
     _empty->setText(texts.noTasks);
     _empty->setFont(_theme.font(13));
     QPalette palette = _empty->palette();
     palette.setColor(QPalette::WindowText, _style.grey);
     _empty->setPalette(palette);
-    _add->setText(texts.task);
+    if (_add->text() != texts.task)
+        _add->setText(texts.task);
+    const QString addName = texts.addTaskTo.arg(config.title);
+    if (_add->accessibleName() != addName)
+        _add->setAccessibleName(addName);
     _fitBody();
     update();
 }

@@ -73,6 +73,8 @@ public:
     explicit KanbanCardModel(QObject *parent = nullptr);
 
     void setTasks(QList<Task> tasks, const QHash<QString, TaskCategory> *categories, bool done);
+    // What every card tells assistive technology besides its title (the keys that move it).
+    void setDescription(const QString &description) { _description = description; }
     const Task &task(int row) const { return _tasks.at(row); }
     const QList<Task> &tasks() const { return _tasks; }
     const TaskCategory *category(const Task &task) const;
@@ -98,6 +100,7 @@ private:
     const QHash<QString, TaskCategory> *_categories = nullptr;
     bool _done = false;
     QString _draggedId;
+    QString _description;
 };
 
 // Paints a card: the title (two lines at most) and the line with the category, the start
@@ -131,7 +134,9 @@ private:
 };
 
 // The list of a column's cards. A card is dragged with the pointer, or moved with its context
-// menu ("Move to"), which the column offers through `moveMenuRequested`.
+// menu ("Move to"), which the column offers through `moveMenuRequested` (a right click, the
+// Menu key or Shift+F10), or with Ctrl+Left and Ctrl+Right to the neighbouring column
+// (`moveRequested`).
 class KanbanCardList : public QListView {
     Q_OBJECT
 public:
@@ -146,6 +151,8 @@ public:
 Q_SIGNALS:
     void openRequested(const Task &task);
     void moveMenuRequested(const Task &task, const QPoint &globalPos);
+    // step -1: the column to the left; +1: to the right.
+    void moveRequested(const Task &task, int step);
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
@@ -155,6 +162,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void _requestMenu(QModelIndex index, QPoint globalPos, bool byKeyboard);
+
     KanbanCardModel *_model;
     KanbanCardDelegate *_delegate;
     const KanbanStyle &_style;
@@ -216,6 +225,7 @@ Q_SIGNALS:
     void addRequested();
     void openRequested(const Task &task);
     void moveMenuRequested(const Task &task, const QPoint &globalPos);
+    void moveRequested(const Task &task, int step);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

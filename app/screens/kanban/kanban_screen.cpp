@@ -15,6 +15,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -195,10 +196,15 @@ void KanbanScreen::_syncColumnWidgets()
         _rowLayout->insertWidget(int(_columnWidgets.size()), column, 0, Qt::AlignTop);
         _columnWidgets.append(column);
         QPointer<KanbanColumn> guard(column);
-        connect(column, &KanbanColumn::taskDropped, this,
-                [this](const QString &taskId, const QString &statusKey) {
-                    if (const std::optional<Task> task = _taskById(taskId))
-                        fireAndForget(_onTaskDropped(*task, statusKey));
+        connect(column, &KanbanColumn::taskDropped, this, &KanbanScreen::_moveTask);
+        connect(column, &KanbanColumn::moveRequested, this,
+                [this, guard](const Task &task, int step) {
+                    const int to = guard ? int(_columnWidgets.indexOf(guard.data())) + step : -1;
+                    if (to < 0 || to >= _columns.size())
+                        return;
+                    _focusTaskId = task.id;
+                    _focusStatusKey = _columns.at(to).statusKey;
+                    _moveTask(task.id, _focusStatusKey);
                 });
         connect(column, &KanbanColumn::settingsRequested, this, [this, guard] {
             if (guard)
@@ -209,9 +215,19 @@ void KanbanScreen::_syncColumnWidgets()
                 [this](const Task &task) { fireAndForget(_editTask(task)); });
         connect(column, &KanbanColumn::moveMenuRequested, this,
                 [this](const Task &task, const QPoint &globalPos) {
-                    _moveMenu(task)->popup(globalPos);
+                    // The Menu key may come both as a key and as a context menu event.
+                    if (_openMenu && _openMenu->isVisible())
+                        return;
+                    _openMenu = _moveMenu(task);
+                    _openMenu->popup(globalPos);
                 });
     }
+}
+
+void KanbanScreen::_moveTask(const QString &taskId, const QString &statusKey)
+{
+    if (const std::optional<Task> task = _taskById(taskId))
+        fireAndForget(_onTaskDropped(*task, statusKey));
 }
 
 void KanbanScreen::_rebuild()
@@ -242,10 +258,66 @@ void KanbanScreen::_rebuild()
             return task && task->statusRaw != key;
         });
         column->setColumn(_columns.at(i), grouped.at(i), &_categories, texts);
+        if (_focusTaskId.isEmpty() || _columns.at(i).statusKey != _focusStatusKey)
+            continue;
+        const QList<Task> &cards = column->model()->tasks();
+        for (int row = 0; row < cards.size(); ++row) {
+            if (cards.at(row).id != _focusTaskId)
+                continue;
+            column->list()->setFocus(Qt::OtherFocusReason);
+            column->list()->setCurrentIndex(column->model()->index(row));
+            _focusTaskId.clear();
+            break;
+        }
     }
 }
 
 // --- flows -----------------------------------------------------------------------------------
+
+QIcon KanbanScreen::_colorDot(const QColor &color) const
+{
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap(QSize(_style.dotSize, _style.dotSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QRectF(0, 0, _style.dotSize, _style.dotSize));
+    return QIcon(pixmap);
+}
+
+void KanbanScreen::_styleMenu(QMenu *menu) const
+{
+    const ThemeColors &c = _env.theme.colors();
+    QColor hover = c.accent;
+    hover.setAlpha(31); // 12 %
+    // Rounded corners need a window without its own frame and background.
+    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint |
+                         Qt::NoDropShadowWindowHint);
+    menu->setAttribute(Qt::WA_TranslucentBackground);
+    menu->setFont(_env.theme.font(_style.headerSize - 1));
+    menu->setStyleSheet(
+        QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: %3px;"
+                       " padding: %4px; }"
+                       "QMenu::item { color: %5; padding: 7px 20px 7px 10px;"
+                       " border-radius: %6px; }"
+                       "QMenu::item:selected { background: rgba(%7); }"
+                       "QMenu::item:disabled { color: %8; }"
+                       "QMenu::icon { padding-left: 10px; }")
+            .arg(c.surface().name(), c.divider.name())
+            .arg(_style.cardRadius)
+            .arg(_style.cardSpacing / 2)
+            .arg(c.text.name())
+            .arg(_style.cardRadius / 2)
+            .arg(QStringLiteral("%1, %2, %3, %4")
+                     .arg(hover.red())
+                     .arg(hover.green())
+                     .arg(hover.blue())
+                     .arg(hover.alpha()),
+                 c.textSecondary.name()));
+}
 
 QMenu *KanbanScreen::_moveMenu(const Task &task)
 {
@@ -253,12 +325,16 @@ QMenu *KanbanScreen::_moveMenu(const Task &task)
     menu->setObjectName(QStringLiteral("kanbanCardMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const KanbanTexts &texts = _texts();
-    QMenu *moveTo = menu->addMenu(texts.moveTo);
-    moveTo->setObjectName(QStringLiteral("kanbanMoveTo"));
+    menu->setTitle(texts.moveTo);
+    menu->setAccessibleName(texts.moveTo);
+    _styleMenu(menu);
+    // The columns sit right in the menu, under a heading that says what picking one does.
+    QAction *heading = menu->addAction(texts.moveTo);
+    heading->setEnabled(false);
     for (const ColumnConfig &column : std::as_const(_columns)) {
         if (column.statusKey == task.statusRaw)
             continue;
-        QAction *action = moveTo->addAction(column.title);
+        QAction *action = menu->addAction(_colorDot(column.color), column.title);
         action->setData(column.statusKey);
         const QString key = column.statusKey;
         connect(action, &QAction::triggered, this,

@@ -8,11 +8,13 @@
 
 #include <QHash>
 #include <QList>
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 #include <QCoroTask>
 
 class QHBoxLayout;
-class QMenu;
+class QIcon;
 class QScrollArea;
 
 namespace karvo {
@@ -50,8 +52,10 @@ public:
     QCoro::Task<void> _editColumnConfig(int index);
     QCoro::Task<void> _deleteColumn(int index);
 
-    // The context menu of a card: "Move to" with the columns that would take it.
+    // The context menu of a card: headed "Move to", the columns that would take it.
     QMenu *_moveMenu(const Task &task);
+    // The menu open now, if any.
+    QMenu *openMenu() const { return _openMenu; }
     // The task of the board with that id, when there is one.
     std::optional<Task> _taskById(const QString &id) const;
 
@@ -67,7 +71,11 @@ private:
     void _scheduleRebuild();
     void _rebuild();
     void _syncColumnWidgets();
+    // A card dropped on a column, moved with the keyboard or through its menu.
+    void _moveTask(const QString &taskId, const QString &statusKey);
     int _columnWidth() const;
+    void _styleMenu(QMenu *menu) const;
+    QIcon _colorDot(const QColor &color) const;
     const KanbanTexts &_texts() const;
 
     ViewEnv _env;
@@ -82,6 +90,10 @@ private:
     QScrollArea *_scroll = nullptr;
     QWidget *_row = nullptr;
     QHBoxLayout *_rowLayout = nullptr;
+    QPointer<QMenu> _openMenu;
+    // A card moved with the keyboard: its list takes the focus once it arrives.
+    QString _focusTaskId;
+    QString _focusStatusKey;
     bool _started = false;
     bool _rebuildQueued = false;
 };

@@ -3,6 +3,7 @@
 #include "components/ui/ui_language.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace karvo {
 
@@ -15,7 +16,9 @@ struct KanbanTexts {
     QString noTasks;
     QString task;
     QString moveTo;
-    QString cardCount; // accessible name of a column's header, "%1, %2 tasks"
+    QString cardCount; // accessible name of a column's header: "%1, %2" (title, task count)
+    QString addTaskTo; // accessible name of a column's "Task" link, "Add task to %1"
+    QString cardKeys;  // accessible description of the cards: the keys that move them
     // Dialogs.
     QString newSection;
     QString columnSettings;
@@ -27,9 +30,11 @@ struct KanbanTexts {
     QString save;
     QString remove;
     QString close;
-    QString colorName; // accessible name of a colour circle, "Color %1"
+    QStringList colorNames; // accessible names of the eight colour circles, in their order
 
     static const KanbanTexts &of(UiLanguage language);
+    // "1 task", "5 tasks"; "1 задача", "3 задачи", "5 задач".
+    static QString taskCount(int count, UiLanguage language);
 };
 
 } // namespace karvo

@@ -3,6 +3,7 @@
 #include "components/ui/clamped_text.h"
 #include "components/ui/icon.h"
 #include "components/ui/keyboard_focus.h"
+#include "screens/notes/note_list_row.h"
 #include "screens/notes/notes_texts.h"
 #include "theme/theme.h"
 #include "utils/note_palette.h"
@@ -83,8 +84,14 @@ void NoteCard::setNote(const Note &note, bool expanded, UiLanguage language,
     _text->setText(note.text);
     _date->setText(
         localeOf(language).toString(note.createdAt.toLocalTime(), QStringLiteral("d MMM, HH:mm")));
-    _delete->setToolTipText(NotesTexts::of(language).deleteNote);
-    setAccessibleName(note.subject.isEmpty() ? note.text.left(80) : note.subject);
+    // Each bin names its note: a screen reader lists many of them side by side.
+    const QString deleteName =
+        NotesTexts::of(language).deleteNote.arg(NoteListRow::_label(note).simplified());
+    if (_delete->toolTip() != deleteName)
+        _delete->setToolTipText(deleteName);
+    const QString name = note.subject.isEmpty() ? note.text.left(80) : note.subject;
+    if (accessibleName() != name)
+        setAccessibleName(name);
     _applyTheme();
     _fitLines();
     updateGeometry();

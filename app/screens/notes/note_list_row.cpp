@@ -15,6 +15,7 @@ NoteListRowStyle NoteListRowStyle::fromTheme(const Theme &theme)
     NoteListRowStyle s;
     s.text = theme.colors().text;
     s.divider = theme.colors().divider;
+    s.dark = theme.colors().isDark;
     return s;
 }
 
@@ -55,8 +56,11 @@ void NoteListRow::setNote(const Note &note, bool lastRow, UiLanguage language,
     _lastRow = lastRow;
     _onDelete = std::move(onDelete);
     setText(_label(note));
-    setAccessibleName(text());
-    _delete->setToolTipText(NotesTexts::of(language).deleteNote);
+    if (accessibleName() != text())
+        setAccessibleName(text());
+    const QString deleteName = NotesTexts::of(language).deleteNote.arg(text().simplified());
+    if (_delete->toolTip() != deleteName)
+        _delete->setToolTipText(deleteName);
     update();
 }
 
@@ -73,24 +77,38 @@ void NoteListRow::resizeEvent(QResizeEvent *event)
                          s.width(), s.height());
 }
 
+QColor NoteListRow::stripeColor() const
+{
+    if (!hasStripe())
+        return {};
+    const QColor pastel = NotePalette::background(*_note.color);
+    if (_style.dark)
+        return pastel;
+    return QColor::fromHslF(pastel.hslHueF(), _style.stripeSaturation, _style.stripeLightness);
+}
+
+QRect NoteListRow::labelRect() const
+{
+    const int x = _style.sidePadding + _style.stripeWidth + _style.stripeGap;
+    const int right = _delete->geometry().left() - 8;
+    return QRect(x, 0, std::max(0, right - x), height());
+}
+
 void NoteListRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    int x = _style.sidePadding;
     if (hasStripe()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(NotePalette::background(*_note.color));
-        p.drawRoundedRect(QRectF(x, (height() - _style.stripeHeight) / 2.0, _style.stripeWidth,
-                                 _style.stripeHeight),
+        p.setBrush(stripeColor());
+        p.drawRoundedRect(QRectF(_style.sidePadding, (height() - _style.stripeHeight) / 2.0,
+                                 _style.stripeWidth, _style.stripeHeight),
                           2, 2);
-        x += _style.stripeWidth + _style.stripeGap;
     }
     const QFont font = _theme.font(_style.labelSize);
     p.setFont(font);
     p.setPen(_style.text);
-    const int right = _delete->geometry().left() - 8;
-    const QRect box(x, 0, std::max(0, right - x), height());
+    const QRect box = labelRect();
     p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(font).elidedText(text().simplified(), Qt::ElideRight, box.width()));
     if (!_lastRow) {

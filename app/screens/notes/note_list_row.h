@@ -22,14 +22,20 @@ struct NoteListRowStyle {
     int stripeGap = 12;
     int maxLabelChars = 60;
     double labelSize = 14;
+    // The stripe on a light background: the note's hue at this saturation and lightness (the
+    // pastel itself hardly shows there).
+    qreal stripeSaturation = 0.55;
+    qreal stripeLightness = 0.40;
+    bool dark = false;
     QColor text;
     QColor divider;
 
     static NoteListRowStyle fromTheme(const Theme &theme);
 };
 
-// One note in the notes' list mode: a colour stripe for a note with a palette colour, the
-// subject (or the start of the text) on one line, and a bin icon. A click opens the note;
+// One note in the notes' list mode: a colour stripe for a note with a palette colour (its
+// place kept empty in rows without one, so that labels line up), the subject (or the start
+// of the text) on one line, and a bin icon. A click opens the note;
 // a thin line separates it from the next row.
 class NoteListRow : public QAbstractButton {
     Q_OBJECT
@@ -43,6 +49,11 @@ public:
     // The subject, or the text cut to its first 60 characters followed by "..." when longer.
     static QString _label(const Note &note);
     bool hasStripe() const;
+    // The colour the stripe is drawn in.
+    QColor stripeColor() const;
+    const NoteListRowStyle &rowStyle() const { return _style; }
+    // Where the label is drawn: at the same x in every row, striped or not.
+    QRect labelRect() const;
 
     QSize sizeHint() const override;
 

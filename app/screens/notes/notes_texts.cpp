@@ -5,13 +5,13 @@ namespace karvo {
 const NotesTexts &NotesTexts::of(UiLanguage language)
 {
     static const NotesTexts en{
-        QStringLiteral("No notes yet"), QStringLiteral("Cards"),        QStringLiteral("List"),
-        QStringLiteral("Delete"),       QStringLiteral("Delete note?"), QStringLiteral("Cancel"),
+        QStringLiteral("No notes yet"),   QStringLiteral("Cards"),        QStringLiteral("List"),
+        QStringLiteral("Delete note %1"), QStringLiteral("Delete note?"), QStringLiteral("Cancel"),
         QStringLiteral("Delete"),
     };
     static const NotesTexts ru{
         QStringLiteral("Записей пока нет"), QStringLiteral("Карточки"),
-        QStringLiteral("Список"),           QStringLiteral("Удалить"),
+        QStringLiteral("Список"),           QStringLiteral("Удалить запись «%1»"),
         QStringLiteral("Удалить запись?"),  QStringLiteral("Отмена"),
         QStringLiteral("Удалить"),
     };

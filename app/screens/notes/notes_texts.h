@@ -11,7 +11,7 @@ struct NotesTexts {
     QString noNotes;
     QString gridMode; // the tooltips of the two mode icons
     QString listMode;
-    QString deleteNote; // the bin icon's tooltip
+    QString deleteNote; // the bin icon's name and tooltip: "Delete note %1" (the note's label)
     QString deleteTitle;
     QString cancel;
     QString confirmDelete;

@@ -1,6 +1,7 @@
 #include "screens/trash/trash_row.h"
 
 #include "components/ui/app_button.h"
+#include "components/ui/clamped_text.h"
 #include "components/ui/icon.h"
 #include "screens/trash/trash_texts.h"
 #include "theme/theme.h"
@@ -67,8 +68,8 @@ TrashRow::TrashRow(const Theme &theme, QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(_style.lineGap);
-    _title = new QLabel(this);
-    _title->setTextFormat(Qt::PlainText);
+    _title = new ClampedText(this);
+    _title->setMaxLines(1);
     _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(_title);
     _deleted = new QLabel(this);
@@ -101,12 +102,22 @@ void TrashRow::setTask(const Task &task, const QString &deletedText, UiLanguage 
 {
     _task = task;
     const TrashTexts &texts = TrashTexts::of(language);
-    _title->setText(task.title + QStringLiteral(" #") + QString::number(task.taskNumber));
+    const QString title = task.title + QStringLiteral(" #") + QString::number(task.taskNumber);
+    _title->setText(title);
     _deleted->setText(deletedText);
     _deleted->setVisible(!deletedText.isEmpty());
-    _restore->setText(texts.restore);
-    _delete->setToolTipText(texts.deletePermanently);
-    setAccessibleName(_title->text());
+    // Every row has the same two buttons: their names say which task they act on. Names are
+    // set only when they change (each one is an event for the accessibility bridge).
+    if (_restore->text() != texts.restore)
+        _restore->setText(texts.restore);
+    const QString restoreName = texts.restoreTask.arg(title);
+    if (_restore->accessibleName() != restoreName)
+        _restore->setAccessibleName(restoreName);
+    const QString deleteName = texts.deletePermanently.arg(title);
+    if (_delete->toolTip() != deleteName)
+        _delete->setToolTipText(deleteName);
+    if (accessibleName() != title)
+        setAccessibleName(title);
 }
 
 void TrashRow::_applyTheme()
@@ -115,10 +126,8 @@ void TrashRow::_applyTheme()
     _icon->setColor(_style.icon);
     QFont title = _theme.font(_style.titleSize, 500);
     title.setStrikeOut(true);
-    _title->setFont(title);
-    QPalette tp = _title->palette();
-    tp.setColor(QPalette::WindowText, _style.title);
-    _title->setPalette(tp);
+    _title->setTextFont(title);
+    _title->setColor(_style.title);
     _deleted->setFont(_theme.font(_style.subtitleSize));
     QPalette dp = _deleted->palette();
     dp.setColor(QPalette::WindowText, _style.subtitle);

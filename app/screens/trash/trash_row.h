@@ -11,6 +11,7 @@ class QLabel;
 namespace karvo {
 
 class AppButton;
+class ClampedText;
 class Icon;
 class IconButton;
 class Theme;
@@ -45,7 +46,8 @@ public:
     // deletedText: "Deleted 3 min ago", or empty for a task without a deletion time.
     void setTask(const Task &task, const QString &deletedText, UiLanguage language);
     const Task &task() const { return _task; }
-    QLabel *titleLabel() const { return _title; }
+    // One line, cut with an ellipsis when it does not fit.
+    ClampedText *titleLabel() const { return _title; }
     QLabel *deletedLabel() const { return _deleted; }
     AppButton *restoreButton() const { return _restore; }
     IconButton *deleteButton() const { return _delete; }
@@ -65,7 +67,7 @@ private:
     Task _task;
     QWidget *_circle = nullptr;
     Icon *_icon = nullptr;
-    QLabel *_title = nullptr;
+    ClampedText *_title = nullptr;
     QLabel *_deleted = nullptr;
     AppButton *_restore = nullptr;
     IconButton *_delete = nullptr;

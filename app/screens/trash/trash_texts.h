@@ -12,7 +12,8 @@ struct TrashTexts {
     QString emptyTrash;
     QString deleted; // before the time
     QString restore;
-    QString deletePermanently; // the close icon's tooltip
+    QString restoreTask;       // the restore button's name: "Restore %1" (the task's title)
+    QString deletePermanently; // the close icon's name and tooltip: "Delete permanently %1"
     QString minAgo;
     QString hAgo;
     QString daysAgo;
