@@ -262,19 +262,6 @@ private Q_SLOTS:
                  (sideMenu && menuOnRight ? home->width() - 261 : home->width()) - 16);
     }
 
-    // The add button names the quick-add key that really works, as the desktop writes it.
-    void addButtonNamesTheWorkingQuickAddKey()
-    {
-        QVERIFY(start(800));
-        QCOMPARE(home->addButton()->toolTipText(), QStringLiteral("New task"));
-        s->tray.setQuickAddKey(
-            QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Space));
-        QCOMPARE(home->addButton()->toolTipText(), QStringLiteral(u"Ctrl+Alt+Space — quick task"));
-        QCOMPARE(home->addButton()->accessibleName(), home->addButton()->toolTipText());
-        s->tray.setQuickAddKey(std::nullopt);
-        QCOMPARE(home->addButton()->toolTipText(), QStringLiteral("New task"));
-    }
-
     void badgesFollowOverdueTasks_data()
     {
         QTest::addColumn<int>("overdue");

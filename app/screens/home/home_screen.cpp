@@ -150,7 +150,6 @@ void HomeScreen::_connectState()
     connect(&c.auth, &AuthProvider::changed, this, &HomeScreen::_scheduleRebuild);
     connect(&c.theme, &ThemeProvider::changed, this, &HomeScreen::_scheduleRebuild);
     connect(&_env.tray, &TrayService::openAddTaskChanged, this, &HomeScreen::_onTrayAddTask);
-    connect(&_env.tray, &TrayService::quickAddKeyChanged, this, &HomeScreen::_setTexts);
     connect(&c.notifications, &NotificationService::openTaskDateChanged, this,
             &HomeScreen::_onNotificationTap);
 }
