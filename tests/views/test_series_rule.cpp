@@ -198,11 +198,10 @@ private Q_SLOTS:
                 row("monthly", due, lastOfFebruary.addDays(-1), false);
                 row("monthly", due, QDate(year, 3, 1), false);
                 row("monthly", due, QDate(year, 3, dayOfMonth), true);
-                row("monthly", due, QDate(year, 4, 30), true);
+                row("monthly", due, QDate(year, 4, 29), dayOfMonth == 29);
+                row("monthly", due, QDate(year, 4, 30), dayOfMonth >= 30);
                 row("monthly", due, QDate(year, 5, 1), false);
             }
-            // 29 January in a leap year: 29 February, never 1 March.
-            row("monthly", QDate(year, 1, 29), QDate(year, 2, 29), leap);
         }
         row("monthly", QDate(2025, 1, 31), QDate(2025, 3, 3), false);
         row("monthly", QDate(2024, 12, 31), QDate(2025, 2, 28), true);
