@@ -4,6 +4,7 @@
 #include "components/sheets/add_task_sheet.h"
 #include "components/sheets/edit_task_sheet.h"
 #include "components/sheets/sheet_line_edit.h"
+#include "components/task_card.h"
 #include "components/timeline.h"
 #include "components/ui/app_button.h"
 #include "components/ui/icon.h"

@@ -17,14 +17,14 @@ namespace {
 
 // What each view says about the series on one day.
 struct Views {
-    bool listed = false;   // in the day list
+    bool listed = false; // in the day list
     bool listedDone = false;
-    bool marked = false;   // the card's overdue mark
+    bool marked = false; // the card's overdue mark
     int stripCount = 0;
     int calendarCount = 0;
     bool calendarDone = false;
-    bool overdue = false;  // in the overdue list
-    int badge = 0;         // the overdue list's length
+    bool overdue = false; // in the overdue list
+    int badge = 0;        // the overdue list's length
 };
 
 } // namespace
@@ -95,7 +95,7 @@ private Q_SLOTS:
         const QDate due(2025, 1, 29); // a Wednesday
         const struct {
             const char *rule;
-            QDate next;  // the occurrence after due
+            QDate next;   // the occurrence after due
             QDate offDay; // a later day without an occurrence (invalid: every day has one)
         } rules[] = {{"daily", due.addDays(1), QDate()},
                      {"weekly", due.addDays(7), due.addDays(3)},
@@ -125,12 +125,11 @@ private Q_SLOTS:
         QFETCH(bool, shows);
 
         env->clock.setNow(QDateTime(today, QTime(12, 0)));
-        const QJsonObject series =
-            taskJson("r", due.toString(Qt::ISODate),
-                     {{"is_recurring", true},
-                      {"recurrence_rule", rule},
-                      {"time_from", "09:00"},
-                      {"time_to", "10:00"}});
+        const QJsonObject series = taskJson("r", due.toString(Qt::ISODate),
+                                            {{"is_recurring", true},
+                                             {"recurrence_rule", rule},
+                                             {"time_from", "09:00"},
+                                             {"time_to", "10:00"}});
         load(series, today);
         if (done) {
             const Task task = Task::fromJson(series);
@@ -138,8 +137,8 @@ private Q_SLOTS:
             const QDate next = *occurrenceAfter(due, task.repeatRule(), completed);
             env->reply("PUT", "/api/tasks/r",
                        json(withFields(series, {{"due_date", next.toString(Qt::ISODate)}})));
-            run(provider->toggleComplete(
-                "r", shows ? std::optional<QDate>(today) : std::optional<QDate>()));
+            run(provider->toggleComplete("r", shows ? std::optional<QDate>(today)
+                                                    : std::optional<QDate>()));
             QCOMPARE(env->requestsTo("PUT", "/api/tasks/r").size(), 1);
         }
 
@@ -161,9 +160,9 @@ private Q_SLOTS:
     {
         const QDate today(2025, 3, 12);
         env->clock.setNow(QDateTime(today, QTime(9, 59)));
-        const QJsonObject series = taskJson(
-            "r", "2025-03-01",
-            {{"is_recurring", true}, {"recurrence_rule", "daily"}, {"time_to", "10:00"}});
+        const QJsonObject series =
+            taskJson("r", "2025-03-01",
+                     {{"is_recurring", true}, {"recurrence_rule", "daily"}, {"time_to", "10:00"}});
         load(series, today.addDays(2));
         QVERIFY(!viewsOf(today.addDays(2)).overdue);
         env->clock.setNow(QDateTime(today, QTime(10, 1)));
@@ -184,9 +183,9 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("day");
         QTest::addColumn<bool>("shows");
         const auto row = [](const char *rule, QDate due, QDate day, bool shows) {
-            QTest::newRow(qPrintable(QString("%1 %2 on %3")
-                                         .arg(rule, due.toString(Qt::ISODate),
-                                              day.toString(Qt::ISODate))))
+            QTest::newRow(
+                qPrintable(QString("%1 %2 on %3")
+                               .arg(rule, due.toString(Qt::ISODate), day.toString(Qt::ISODate))))
                 << QString(rule) << due << day << shows;
         };
         for (int year : {2025, 2024}) {
