@@ -551,8 +551,9 @@ private Q_SLOTS:
         QTRY_VERIFY(Snackbar::current(home));
         QCOMPARE(Snackbar::current(home)->message(), message);
         QTRY_COMPARE(badgeCounts.constLast(), 5);
-        QTRY_VERIFY(timeline->cardFor("t5"));
-        QCOMPARE(timeline->cardFor("t5")->inputs().task.status, TaskStatus::done);
+        // The day view rebuilds on its next turn: the card is still there, as done.
+        QTRY_VERIFY(timeline->cardFor("t5") &&
+                    timeline->cardFor("t5")->inputs().task.status == TaskStatus::done);
         const QString dir = screenshotDir();
         if (!dir.isEmpty()) {
             QTest::qWait(300);
