@@ -121,6 +121,19 @@ private Q_SLOTS:
         QCOMPARE(screen->eventsOf(d(3, 24)).first().id, QStringLiteral("r"));
     }
 
+    // An occurrence completed today stays on its day as done while the series moves on.
+    void completedOccurrenceStaysOnItsDay()
+    {
+        const QJsonObject series = recurring("r", "2025-03-12", "daily");
+        QVERIFY(start({series}));
+        s->env.reply("PUT", "/api/tasks/r", json(withFields(series, {{"due_date", "2025-03-13"}})));
+        run(s->tasks->toggleComplete("r", QDate(2025, 3, 12)));
+        QTRY_COMPARE(screen->eventsOf(d(3, 12)).size(), 1);
+        QTRY_COMPARE(screen->eventsOf(d(3, 12)).first().status, TaskStatus::done);
+        QCOMPARE(screen->eventsOf(d(3, 13)).first().status, TaskStatus::todo);
+        QCOMPARE(screen->eventMap().countOn(d(3, 11)), 0);
+    }
+
     void monthlyAndYearlyMonthEnds_data()
     {
         QTest::addColumn<QString>("due");
