@@ -308,9 +308,10 @@ void DateStrip::setSelectedDate(const QDateTime &date)
     }
 }
 
-void DateStrip::setTasks(QList<Task> tasks)
+void DateStrip::setTasks(QList<Task> tasks, DoneOccurrences doneOccurrences)
 {
     _tasks = std::move(tasks);
+    _doneOccurrences = std::move(doneOccurrences);
     _refresh();
 }
 
@@ -340,10 +341,11 @@ bool DateStrip::_isSameDay(const QDateTime &a, const QDateTime &b)
 
 QMap<QDate, DayTaskCount> DateStrip::_buildDayCounts() const
 {
-    return dayCounts(_tasks, localDate(_weekStart));
+    return dayCounts(_tasks, localDate(_weekStart), _doneOccurrences);
 }
 
-QMap<QDate, DayTaskCount> DateStrip::dayCounts(const QList<Task> &tasks, const QDate &monday)
+QMap<QDate, DayTaskCount> DateStrip::dayCounts(const QList<Task> &tasks, const QDate &monday,
+                                               const DoneOccurrences &doneOccurrences)
 {
     QMap<QDate, DayTaskCount> counts;
     const QDate sunday = monday.addDays(kDaysInWeek - 1);
@@ -364,28 +366,36 @@ QMap<QDate, DayTaskCount> DateStrip::dayCounts(const QList<Task> &tasks, const Q
     for (const Task &task : tasks) {
         if (!task.dueDate || task.deletedAt)
             continue;
+        // Occurrences completed here today: the series has moved past them.
+        const QList<QDate> doneDays = task.isRecurring && !doneOccurrences.isEmpty()
+                                          ? doneOccurrences.value(task.id)
+                                          : QList<QDate>();
         const QDateTime &dueAt = *task.dueDate;
-        if (dueAt.timeSpec() != Qt::LocalTime) {
+        if (dueAt.timeSpec() != Qt::LocalTime && doneDays.isEmpty()) {
             const QDate own = dueAt.date();
             if (own > sunday.addDays(kOffsetDays) ||
                 (!task.isRecurring && own < monday.addDays(-kOffsetDays)))
                 continue;
         }
         const QDate due = localDayOf(dueAt);
-        if (!due.isValid() || due > sunday)
+        if (!due.isValid() || (due > sunday && doneDays.isEmpty()))
             continue;
         if (!task.isRecurring) {
             if (due >= monday)
                 ++counts[due].count;
             continue;
         }
-        const RecurrenceRule rule =
-            recurrenceRuleFromString(task.recurrenceRule.value_or(QString()));
-        forEachOccurrence(due, rule, monday, sunday, [&counts](const QDate &day) {
+        const auto count = [&counts](const QDate &day) {
             DayTaskCount &entry = counts[day];
             ++entry.count;
             entry.hasRecurring = true;
-        });
+        };
+        const RecurrenceRule rule = task.repeatRule();
+        for (const QDate &day : doneDays) {
+            if (day >= monday && day <= sunday && !occursOn(due, rule, day))
+                count(day);
+        }
+        forEachOccurrence(due, rule, monday, sunday, count);
     }
     return counts;
 }

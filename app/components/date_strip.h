@@ -151,8 +151,9 @@ public:
     QDateTime selectedDate() const { return _selectedDate; }
     // The day that is selected. Another instant than the current one shows its week.
     void setSelectedDate(const QDateTime &date);
-    // Every task of the account, for the per-day counts.
-    void setTasks(QList<Task> tasks);
+    // Every task of the account, for the per-day counts, and the occurrences of series
+    // completed today (TaskProvider::doneOccurrences), which count on their days.
+    void setTasks(QList<Task> tasks, DoneOccurrences doneOccurrences = {});
     const QList<Task> &tasks() const { return _tasks; }
 
     QDateTime weekStart() const { return _weekStart; }
@@ -174,7 +175,8 @@ public:
     QMap<QDate, DayTaskCount> _buildDayCounts() const;
     // The same for any week (its Monday): tasks with a due date and not in the trash, whatever
     // their status; a recurring task counts on each of its occurrences within the week.
-    static QMap<QDate, DayTaskCount> dayCounts(const QList<Task> &tasks, const QDate &monday);
+    static QMap<QDate, DayTaskCount> dayCounts(const QList<Task> &tasks, const QDate &monday,
+                                               const DoneOccurrences &doneOccurrences = {});
     void _prevWeek();
     void _nextWeek();
 
@@ -222,6 +224,7 @@ private:
     QDateTime _selectedDate;
     QDateTime _weekStart;
     QList<Task> _tasks;
+    DoneOccurrences _doneOccurrences;
     QLabel *_title;
     IconButton *_prevButton;
     IconButton *_nextButton;

@@ -182,15 +182,72 @@ bool Task::isOverdue(const Clock &clock) const
     if (!dueDate || status == TaskStatus::done)
         return false;
     const QDateTime now = clock.now().toLocalTime();
+    const int nowMinutes = now.time().hour() * 60 + now.time().minute();
+    // Only the time of day decides within the task's own day: a start still ahead wins,
+    // otherwise an end already past makes it late.
+    const auto endedToday = [&] {
+        if (timeFrom && timeFrom->minutesOfDay() > nowMinutes)
+            return false;
+        return timeTo && nowMinutes > timeTo->minutesOfDay();
+    };
+    if (repeats()) {
+        // A series is late only for today's occurrence, never for a day it has left
+        // behind (it would stay late for ever) nor for one still to come.
+        const QDate today = now.date();
+        if (occurrenceDay && *occurrenceDay != today)
+            return false;
+        return occursOn(today) && endedToday();
+    }
     const QDateTime today = localMidnight(now.date());
     if (*dueDate < today)
         return true;
     if (*dueDate != today)
         return false;
-    const int nowMinutes = now.time().hour() * 60 + now.time().minute();
-    if (timeFrom && timeFrom->minutesOfDay() > nowMinutes)
+    return endedToday();
+}
+
+RecurrenceRule Task::repeatRule() const
+{
+    return isRecurring ? recurrenceRuleFromString(recurrenceRule.value_or(QString()))
+                       : RecurrenceRule::none;
+}
+
+bool Task::repeats() const
+{
+    return dueDate && repeatRule() != RecurrenceRule::none;
+}
+
+QDate Task::dueDay() const
+{
+    return dueDate ? localDate(*dueDate) : QDate();
+}
+
+bool Task::occursOn(const QDate &day) const
+{
+    if (!dueDate)
         return false;
-    return timeTo && nowMinutes > timeTo->minutesOfDay();
+    return karvo::occursOn(dueDay(), repeatRule(), day);
+}
+
+QDate Task::currentOccurrence(const QDate &today) const
+{
+    const QDate due = dueDay();
+    if (!repeats())
+        return due;
+    return occurrenceOnOrBefore(due, repeatRule(), today).value_or(due);
+}
+
+Task Task::onDay(const QDate &day, bool doneThere) const
+{
+    if (!repeats())
+        return *this;
+    Task copy = *this;
+    copy.occurrenceDay = day;
+    if (doneThere) {
+        copy.status = TaskStatus::done;
+        copy.statusRaw = taskStatusToString(TaskStatus::done);
+    }
+    return copy;
 }
 
 std::optional<ClockTime> Task::_parseTime(const std::optional<QString> &text)

@@ -4,8 +4,11 @@
 #include "models/parse_error.h"
 #include "utils/clock.h"
 #include "utils/ordered_json.h"
+#include "utils/recurrence_walk.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -60,6 +63,10 @@ struct Task {
     QDateTime createdAt;
     QDateTime updatedAt;
 
+    // Not part of the record: set on the copy a day view shows for one occurrence of a
+    // repeating task (onDay), so that the overdue rule judges that occurrence.
+    std::optional<QDate> occurrenceDay;
+
     // Throws ParseError naming the key at fault.
     static Task fromJson(const QJsonObject &json);
     // The JSON form; QJsonObject sorts its keys, toOrderedJson()/toJsonBytes() keep the
@@ -77,12 +84,58 @@ struct Task {
     // e.g. task.copyWith({.deletedAt = now})
     Task copyWith(const Changes &changes) const;
 
-    // Past its day, or due today and past its end time; never when done.
+    // A single task: past its day, or due today and past its end time. A repeating task:
+    // only while today's occurrence has ended (past its end time) and is not done; so never
+    // on another day, and never for a series without an end time. Never when done.
     bool isOverdue(const Clock &clock = Clock::system()) const;
+
+    // The rule of "recurrence_rule" (none for a task that is not recurring).
+    RecurrenceRule repeatRule() const;
+    // Recurring with one of the four rules and a due date: a series of occurrences. (A
+    // recurring task with another rule is a single task on its due date.)
+    bool repeats() const;
+    // The local date of dueDate; invalid without one.
+    QDate dueDay() const;
+    // Whether the task shows on day: a single task on its due day, a series on each
+    // occurrence from its due day on (month-end rule: utils/recurrence_walk.h).
+    bool occursOn(const QDate &day) const;
+    // The series' latest occurrence on or before today, or its first one when it starts
+    // later: the occurrence a list without days stands for. The due day for a single task.
+    QDate currentOccurrence(const QDate &today) const;
+    // How the task shows on day: a series as that occurrence (occurrenceDay set), done when
+    // doneThere (completed on this device, the series having moved on).
+    Task onDay(const QDate &day, bool doneThere = false) const;
 
     // "HH:mm" conversions; both pass null through. _parseTime throws ParseError.
     static std::optional<ClockTime> _parseTime(const std::optional<QString> &text);
     static std::optional<QString> _formatTime(const std::optional<ClockTime> &value);
 };
+
+// Occurrences of series completed on this device today, by task id: each shows as done on
+// its day although the series has moved on to its next occurrence.
+using DoneOccurrences = QHash<QString, QList<QDate>>;
+
+// Calls fn(day, done) for each day within [from, to] on which the task shows: a single task
+// on its due day, a series on each occurrence, and on each of doneDays (done). Tasks without
+// a due date or in the trash show on no day.
+template <typename Fn>
+void forEachTaskDay(const Task &task, const QList<QDate> &doneDays, const QDate &from,
+                    const QDate &to, Fn &&fn)
+{
+    if (!task.dueDate || task.deletedAt)
+        return;
+    const QDate due = task.dueDay();
+    if (!task.repeats()) {
+        if (due >= from && due <= to)
+            fn(due, false);
+        return;
+    }
+    for (const QDate &day : doneDays) {
+        if (day >= from && day <= to && !task.occursOn(day))
+            fn(day, true);
+    }
+    forEachOccurrence(due, task.repeatRule(), from, to,
+                      [&](const QDate &day) { fn(day, doneDays.contains(day)); });
+}
 
 } // namespace karvo

@@ -1,29 +1,15 @@
 #include "providers/recurrence.h"
 
-namespace karvo {
+#include "utils/recurrence_walk.h"
 
-QDate localDate(const QDateTime &value)
-{
-    if (value.timeSpec() == Qt::LocalTime)
-        return value.date();
-    return value.toLocalTime().date();
-}
+namespace karvo {
 
 bool recurringFallsOn(const QDateTime &dueDate, const QString &rule, const QDateTime &dayStart)
 {
-    if (!dueDate.isValid() || dayStart < dueDate)
+    const RecurrenceRule repeat = recurrenceRuleFromString(rule);
+    if (!dueDate.isValid() || repeat == RecurrenceRule::none)
         return false;
-    if (rule == u"daily")
-        return true;
-    const QDate due = localDate(dueDate);
-    const QDate day = localDate(dayStart);
-    if (rule == u"weekly")
-        return due.daysTo(day) % 7 == 0;
-    if (rule == u"monthly")
-        return day.day() == due.day();
-    if (rule == u"yearly")
-        return day.month() == due.month() && day.day() == due.day();
-    return false;
+    return occursOn(localDate(dueDate), repeat, localDate(dayStart));
 }
 
 } // namespace karvo

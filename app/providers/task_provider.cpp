@@ -85,6 +85,26 @@ QList<Task> TaskProvider::tasks() const
     return shown;
 }
 
+QDate TaskProvider::_today() const
+{
+    return m_clock.now().toLocalTime().date();
+}
+
+QList<TaskProvider::DoneOccurrence> TaskProvider::_doneToday() const
+{
+    if (m_doneOccurrences.isEmpty() || m_doneOn != _today())
+        return {};
+    return m_doneOccurrences;
+}
+
+DoneOccurrences TaskProvider::doneOccurrences() const
+{
+    DoneOccurrences done;
+    for (const DoneOccurrence &entry : _doneToday())
+        done[entry.id].append(entry.day);
+    return done;
+}
+
 QList<Task> TaskProvider::overdueTasks() const
 {
     const FrozenClock at(m_clock.now());
@@ -93,6 +113,11 @@ QList<Task> TaskProvider::overdueTasks() const
     for (const Task &task : m_allTasks) {
         if (task.deletedAt || !task.dueDate || task.status == TaskStatus::done)
             continue;
+        if (task.repeats()) {
+            if (task.isOverdue(at))
+                overdue.append(task);
+            continue;
+        }
         // Tasks of earlier days are overdue and later ones are not; only a task due today
         // needs the time-of-day rule. Deciding the others here saves a local-time
         // conversion per task on large accounts.
@@ -104,20 +129,34 @@ QList<Task> TaskProvider::overdueTasks() const
     return overdue;
 }
 
-Task TaskProvider::_effectiveTask(const Task &task, const QDateTime &date)
+Task TaskProvider::_effectiveTask(const Task &task, const QDateTime &date) const
 {
-    if (task.isRecurring && task.status == TaskStatus::done && task.dueDate &&
-        localDate(date) != localDate(*task.dueDate)) {
-        return task.copyWith({.status = TaskStatus::todo, .statusRaw = QStringLiteral("todo")});
-    }
-    return task;
+    if (!task.repeats())
+        return task;
+    const QDate day = localDate(date);
+    bool doneThere = false;
+    for (const DoneOccurrence &entry : _doneToday())
+        doneThere = doneThere || (entry.id == task.id && entry.day == day);
+    return task.onDay(day, doneThere);
 }
 
 bool TaskProvider::_recurringFallsOn(const Task &task, const QDateTime &day)
 {
-    if (!task.dueDate)
-        return false;
-    return recurringFallsOn(*task.dueDate, task.recurrenceRule.value_or(QString()), day);
+    return task.repeats() && task.occursOn(localDate(day));
+}
+
+bool TaskProvider::_showsOnSelectedDay(const Task &task) const
+{
+    const QDate day = localDate(m_selectedDate);
+    if (!task.repeats())
+        return task.dueDate && task.dueDay() == day;
+    if (task.occursOn(day))
+        return true;
+    for (const DoneOccurrence &entry : _doneToday()) {
+        if (entry.id == task.id && entry.day == day)
+            return true;
+    }
+    return false;
 }
 
 bool TaskProvider::_isOnSelectedDay(const Task &task) const
@@ -131,10 +170,16 @@ void TaskProvider::_placeRecurring(QList<Task> &dayList, const QDateTime &daySta
     held.reserve(dayList.size());
     for (const Task &task : dayList)
         held.insert(task.id);
+    const QDate day = localDate(dayStart);
+    QSet<QString> doneThere;
+    for (const DoneOccurrence &entry : _doneToday()) {
+        if (entry.day == day)
+            doneThere.insert(entry.id);
+    }
     for (const Task &task : m_allTasks) {
-        if (!task.isRecurring || !task.dueDate || task.deletedAt || held.contains(task.id))
+        if (!task.repeats() || task.deletedAt || held.contains(task.id))
             continue;
-        if (_recurringFallsOn(task, dayStart)) {
+        if (task.occursOn(day) || doneThere.contains(task.id)) {
             dayList.append(task);
             held.insert(task.id);
         }
@@ -145,8 +190,9 @@ void TaskProvider::_replaceTask(const Task &task)
 {
     const qsizetype dayIndex = indexOfId(m_dayTasks, task.id);
     removeId(m_dayTasks, task.id);
-    // A task whose day moved away from the selected one leaves the day list.
-    if (dayIndex >= 0 && _isOnSelectedDay(task))
+    // A task whose day moved away from the selected one leaves the day list; a series stays
+    // on the days it occurs.
+    if (dayIndex >= 0 && _showsOnSelectedDay(task))
         m_dayTasks.insert(dayIndex, task);
 
     const qsizetype allIndex = indexOfId(m_allTasks, task.id);
@@ -336,7 +382,7 @@ QCoro::Task<void> TaskProvider::updateTask(QString id, OrderedJson changes)
     Q_EMIT changed();
 }
 
-QCoro::Task<void> TaskProvider::toggleComplete(QString id)
+QCoro::Task<void> TaskProvider::toggleComplete(QString id, std::optional<QDate> occurrence)
 {
     QPointer<TaskProvider> self(this);
     const Task *found = findId(m_dayTasks, id);
@@ -344,6 +390,12 @@ QCoro::Task<void> TaskProvider::toggleComplete(QString id)
         found = findId(m_allTasks, id);
     if (!found)
         found = findId(m_completedTasks, id);
+    if (found && found->repeats() && found->status != TaskStatus::done) {
+        const Task series = *found;
+        found = nullptr;
+        co_await _toggleOccurrence(series, occurrence.value_or(series.currentOccurrence(_today())));
+        co_return;
+    }
     // Un-completing moves a task to in progress, not back to to do.
     const QString status = found && found->status == TaskStatus::done
                                ? QStringLiteral("in_progress")
@@ -373,6 +425,63 @@ QCoro::Task<void> TaskProvider::toggleComplete(QString id)
             m_allTasks[allIndex] = task;
         else
             m_allTasks.append(task);
+    } catch (...) {
+        if (!self)
+            co_return;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> TaskProvider::_toggleOccurrence(Task series, QDate day)
+{
+    QPointer<TaskProvider> self(this);
+    const QDate today = _today();
+    if (m_doneOn != today) {
+        m_doneOccurrences.clear();
+        m_doneOn = today;
+    }
+    std::optional<QDate> restore;
+    for (const DoneOccurrence &entry : m_doneOccurrences) {
+        if (entry.id == series.id && entry.day == day)
+            restore = entry.previousDue;
+    }
+    // Completing moves the series past the occurrence; un-completing puts the due date back
+    // where it was. The status is never touched: the series stays open.
+    const QDate due = series.dueDay();
+    std::optional<QDate> target = restore;
+    if (!target && series.occursOn(day))
+        target = occurrenceAfter(due, series.repeatRule(), day);
+    if (!target || *target == due) {
+        Q_EMIT changed();
+        co_return;
+    }
+
+    OrderedJson change = OrderedJson::object();
+    change.insert(QStringLiteral("due_date"), target->toString(Qt::ISODate));
+    try {
+        const Task task = co_await m_api.updateTask(series.id, std::move(change));
+        if (!self)
+            co_return;
+        if (restore) {
+            // Occurrences from the restored due date on are open again.
+            m_doneOccurrences.removeIf([&](const DoneOccurrence &entry) {
+                return entry.id == task.id && entry.day >= *restore;
+            });
+        } else if (m_doneOn == today) {
+            m_doneOccurrences.removeIf([&](const DoneOccurrence &entry) {
+                return entry.id == task.id && entry.day == day;
+            });
+            m_doneOccurrences.append({task.id, day, due});
+        }
+        _replaceTask(task);
+        const qsizetype allIndex = indexOfId(m_allTasks, task.id);
+        if (allIndex >= 0)
+            m_allTasks[allIndex] = task;
+        else
+            m_allTasks.append(task);
+        Q_EMIT reminderCancelRequested(task.taskNumber);
+        if (!restore && task.dueDate)
+            Q_EMIT seriesAdvanced(task.id, task.dueDay());
     } catch (...) {
         if (!self)
             co_return;

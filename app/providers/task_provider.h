@@ -11,6 +11,8 @@
 #include <QString>
 #include <QCoroTask>
 
+#include <optional>
+
 namespace karvo {
 
 class ApiService;
@@ -28,13 +30,15 @@ public:
                  QObject *parent = nullptr);
     ~TaskProvider() override;
 
-    // The selected day's tasks as shown: a recurring task completed on another day shows
-    // as to do. A new list on every call.
+    // The selected day's tasks as shown (_effectiveTask). A new list on every call.
     QList<Task> tasks() const;
     // The day list as stored (what toggleComplete looks at).
     const QList<Task> &dayTasks() const { return m_dayTasks; }
-    // Overdue tasks of allTasks that are not in the trash, in list order.
+    // Overdue tasks of allTasks that are not in the trash, in list order (Task::isOverdue).
     QList<Task> overdueTasks() const;
+    // The occurrences of series completed here today (toggleComplete), by task id. They show
+    // as done on their days until the day changes; the server only keeps the moved due date.
+    DoneOccurrences doneOccurrences() const;
 
     const QList<Task> &allTasks() const { return m_allTasks; }
     const QList<Task> &importantTasks() const { return m_importantTasks; }
@@ -66,8 +70,13 @@ public:
     // took the task.
     QCoro::Task<bool> createTask(OrderedJson fields);
     QCoro::Task<void> updateTask(QString id, OrderedJson changes);
-    // Done → "in_progress"; anything else (or a task not held here) → "done".
-    QCoro::Task<void> toggleComplete(QString id);
+    // A single task: done → "in_progress"; anything else (or a task not held here) → "done".
+    // A repeating task completes one occurrence (`occurrence`, else its current one): its
+    // due date moves to the next occurrence and its status stays; the occurrence shows as
+    // done on its day (doneOccurrences) and seriesAdvanced is emitted. Toggling that
+    // occurrence again moves the due date back. A finished series (status done) goes back to
+    // "in_progress". No other status is ever sent for a series.
+    QCoro::Task<void> toggleComplete(QString id, std::optional<QDate> occurrence = std::nullopt);
     QCoro::Task<void> deleteTask(QString id);
     QCoro::Task<void> restoreTask(QString id);
     QCoro::Task<void> permanentDeleteTask(QString id);
@@ -79,12 +88,12 @@ public:
     // emits changed(). Answers still due for the old lists are dropped.
     void clear();
 
-    // How a task shows on a day: a recurring task done on another day shows as to do.
-    static Task _effectiveTask(const Task &task, const QDateTime &date);
+    // How a task shows on a day: a series as that occurrence, done when completed here today.
+    Task _effectiveTask(const Task &task, const QDateTime &date) const;
     // Whether a recurring task has an occurrence on the day starting at day (local midnight).
     static bool _recurringFallsOn(const Task &task, const QDateTime &day);
     // Appends to dayList the recurring tasks of allTasks (not trashed, not held yet) that
-    // fall on the day starting at dayStart.
+    // fall on the day starting at dayStart, or whose occurrence there was completed today.
     void _placeRecurring(QList<Task> &dayList, const QDateTime &dayStart) const;
 
     // Puts a task returned by the server into the day list and allTasks where it was.
@@ -97,9 +106,24 @@ Q_SIGNALS:
     // The task's pending reminders no longer apply (it was completed, or its day, start
     // time or status changed).
     void reminderCancelRequested(int taskNumber);
+    // An occurrence of a series was completed; the series now continues on `next`.
+    void seriesAdvanced(const QString &taskId, const QDate &next);
 
 private:
     bool _isOnSelectedDay(const Task &task) const;
+    // Whether the task belongs in the selected day's list: due that day, an occurrence of a
+    // series that day, or an occurrence completed there today.
+    bool _showsOnSelectedDay(const Task &task) const;
+    QDate _today() const;
+    QCoro::Task<void> _toggleOccurrence(Task series, QDate day);
+
+    // An occurrence completed on this device, and the due date the series had before.
+    struct DoneOccurrence {
+        QString id;
+        QDate day;
+        QDate previousDue;
+    };
+    QList<DoneOccurrence> _doneToday() const;
 
     ApiService &m_api;
     SyncService &m_sync;
@@ -114,6 +138,9 @@ private:
     bool m_hasMoreCompleted = true;
     bool m_isLoading = false;
     QDateTime m_selectedDate;
+    // Completed occurrences, all made on m_doneOn; forgotten once the day changes.
+    QList<DoneOccurrence> m_doneOccurrences;
+    QDate m_doneOn;
 
     // Bumped by every day load and every first-page load: an answer that arrives after a
     // newer request was made is stale and dropped.

@@ -40,6 +40,13 @@ inline QDateTime localMidnight(const QDate &date)
     return localDateTime(date, QTime(0, 0));
 }
 
+// The local calendar date of a date-time (a UTC value is converted first). Tasks and days
+// are compared by this date, the "yyyy-MM-dd" day key.
+inline QDate localDate(const QDateTime &value)
+{
+    return value.timeSpec() == Qt::LocalTime ? value.date() : value.toLocalTime().date();
+}
+
 // The ISO 8601 text of a value; an invalid QDateTime gives a null QString.
 QString formatIsoDateTime(const QDateTime &value);
 // The date part of formatIsoDateTime (the text cut before "T"): "yyyy-MM-dd".

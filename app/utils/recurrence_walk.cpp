@@ -4,13 +4,62 @@ namespace karvo {
 
 namespace {
 
-// The date `day - 1` days after the first of (year, month), with month 13 meaning January of
-// the next year: a day number past the month's end spills into the following month.
-QDate rolledDate(int year, int month, int day)
+// Whole years and whole months from `first` to `day` by the calendar, the day of the month
+// left out. QDate has no year 0, and neither do these counts.
+qint64 yearsBetween(const QDate &first, const QDate &day)
 {
-    year += (month - 1) / 12;
-    month = (month - 1) % 12 + 1;
-    return QDate(year, month, 1).addDays(day - 1);
+    qint64 years = qint64(day.year()) - first.year();
+    if (first.year() < 0 && day.year() > 0)
+        --years;
+    else if (first.year() > 0 && day.year() < 0)
+        ++years;
+    return years;
+}
+
+qint64 monthsBetween(const QDate &first, const QDate &day)
+{
+    return yearsBetween(first, day) * 12 + (day.month() - first.month());
+}
+
+// Occurrence n of the series. QDate::addMonths and addYears keep the day number and move a
+// day the target month lacks to that month's last day: the month-end rule.
+QDate occurrence(const QDate &first, RecurrenceRule rule, qint64 n)
+{
+    switch (rule) {
+    case RecurrenceRule::daily:
+        return first.addDays(n);
+    case RecurrenceRule::weekly:
+        return first.addDays(n * 7);
+    case RecurrenceRule::monthly:
+        return first.addMonths(int(n));
+    case RecurrenceRule::yearly:
+        return first.addYears(int(n));
+    case RecurrenceRule::none:
+        break;
+    }
+    return n == 0 ? first : QDate();
+}
+
+// The number of the last occurrence on or before `day` (day not before first).
+qint64 lastIndexUpTo(const QDate &first, RecurrenceRule rule, const QDate &day)
+{
+    qint64 n = 0;
+    switch (rule) {
+    case RecurrenceRule::daily:
+        return first.daysTo(day);
+    case RecurrenceRule::weekly:
+        return first.daysTo(day) / 7;
+    case RecurrenceRule::monthly:
+        n = monthsBetween(first, day);
+        break;
+    case RecurrenceRule::yearly:
+        n = yearsBetween(first, day);
+        break;
+    case RecurrenceRule::none:
+        return 0;
+    }
+    // Same month (or year) but an earlier day number: the occurrence before it.
+    return occurrence(first, rule, n) > day ? n - 1 : n;
 }
 
 } // namespace
@@ -28,28 +77,32 @@ RecurrenceRule recurrenceRuleFromString(const QString &text)
     return RecurrenceRule::none;
 }
 
-std::optional<QDate> nextOccurrence(const QDate &day, RecurrenceRule rule)
+bool occursOn(const QDate &first, RecurrenceRule rule, const QDate &day)
 {
-    if (!day.isValid())
+    const std::optional<QDate> last = occurrenceOnOrBefore(first, rule, day);
+    return last && *last == day;
+}
+
+std::optional<QDate> occurrenceOnOrBefore(const QDate &first, RecurrenceRule rule, const QDate &day)
+{
+    if (!first.isValid() || !day.isValid() || day < first)
         return std::nullopt;
-    QDate next;
-    switch (rule) {
-    case RecurrenceRule::daily:
-        next = day.addDays(1);
-        break;
-    case RecurrenceRule::weekly:
-        next = day.addDays(7);
-        break;
-    case RecurrenceRule::monthly:
-        next = rolledDate(day.year(), day.month() + 1, day.day());
-        break;
-    case RecurrenceRule::yearly:
-        next = rolledDate(day.year() + 1, day.month(), day.day());
-        break;
-    case RecurrenceRule::none:
-        break;
-    }
-    // Past the calendar's range (or into its missing year 0) the series ends.
+    const QDate last = occurrence(first, rule, lastIndexUpTo(first, rule, day));
+    if (!last.isValid())
+        return std::nullopt;
+    return last;
+}
+
+std::optional<QDate> occurrenceAfter(const QDate &first, RecurrenceRule rule, const QDate &day)
+{
+    if (!first.isValid() || !day.isValid())
+        return std::nullopt;
+    if (day < first)
+        return first;
+    if (rule == RecurrenceRule::none)
+        return std::nullopt;
+    const QDate next = occurrence(first, rule, lastIndexUpTo(first, rule, day) + 1);
+    // Past the calendar's range the series ends.
     if (!next.isValid() || next <= day)
         return std::nullopt;
     return next;

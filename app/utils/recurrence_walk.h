@@ -13,36 +13,37 @@ enum class RecurrenceRule { daily, weekly, monthly, yearly, none };
 // "daily", "weekly", "monthly", "yearly" (exact, case-sensitive); none for any other text.
 RecurrenceRule recurrenceRuleFromString(const QString &text);
 
-// The occurrence that follows `day`: the next day, 7 days later, the same day number of the
-// next month, or the same month and day of the next year; nullopt for RecurrenceRule::none.
-// A day number past the end of its month rolls over into the following month, and the walk
-// goes on from the rolled-over date: 31 January is followed by 3 March in a common year and
-// then by 3 April; 29 February is followed by 1 March of the next year.
-std::optional<QDate> nextOccurrence(const QDate &day, RecurrenceRule rule);
+// The dates of a series that starts on `first` (its due date). Every occurrence is counted
+// from `first`, never from the occurrence before it: a monthly series keeps its day number,
+// and a month that lacks it has the occurrence on its last day (31 January, 28 or 29
+// February, 31 March, 30 April, …); a yearly series from 29 February falls on 28 February in
+// common years. With RecurrenceRule::none, `first` is the only occurrence. Nothing falls
+// before `first`.
 
-// Calls fn(date) for each occurrence of a series that starts on `first` (the due date) and
-// falls within [from, to], in order, walking the series one occurrence after another. With
-// RecurrenceRule::none the due date counts once. Daily and weekly series skip straight to
-// `from` (the same dates as the step-by-step walk, without the steps).
+// Whether the series has an occurrence on `day`.
+bool occursOn(const QDate &first, RecurrenceRule rule, const QDate &day);
+
+// The first occurrence after `day` (`first` itself when day is before it); nullopt when there
+// is none (no rule, or past the calendar's range).
+std::optional<QDate> occurrenceAfter(const QDate &first, RecurrenceRule rule, const QDate &day);
+
+// The last occurrence on or before `day`; nullopt when the series starts after it.
+std::optional<QDate> occurrenceOnOrBefore(const QDate &first, RecurrenceRule rule,
+                                          const QDate &day);
+
+// Calls fn(date) for each occurrence within [from, to], in order. The walk starts at `from`
+// however long ago the series began.
 template <typename Fn>
 void forEachOccurrence(const QDate &first, RecurrenceRule rule, const QDate &from, const QDate &to,
                        Fn &&fn)
 {
     if (!first.isValid() || !from.isValid() || !to.isValid())
         return;
-    QDate day = first;
-    const qint64 behind = day.daysTo(from);
-    if (behind > 0 && rule == RecurrenceRule::daily)
-        day = from;
-    else if (behind > 0 && rule == RecurrenceRule::weekly)
-        day = day.addDays(behind / 7 * 7);
-    while (day <= to) {
-        if (day >= from)
-            fn(day);
-        const std::optional<QDate> next = nextOccurrence(day, rule);
-        if (!next)
-            return;
-        day = *next;
+    std::optional<QDate> day = from <= first ? std::optional<QDate>(first)
+                                             : occurrenceAfter(first, rule, from.addDays(-1));
+    while (day && *day <= to) {
+        fn(*day);
+        day = occurrenceAfter(first, rule, *day);
     }
 }
 

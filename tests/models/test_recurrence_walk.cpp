@@ -1,5 +1,6 @@
-// The walk over a recurring task's occurrences: each rule's next date, month-end and leap-day
-// roll-overs that the walk continues from, and the skip ahead to a window.
+// The dates of a recurring task: each rule's occurrences, the month-end and leap-day rule
+// (the last day of a shorter month, the series keeping its day number), and the walk
+// within a window.
 #include "utils/recurrence_walk.h"
 
 #include <QTest>
@@ -31,44 +32,79 @@ private Q_SLOTS:
         QCOMPARE(recurrenceRuleFromString(text), rule);
     }
 
-    void nextOccurrence_data()
+    // Month ends: a month (or a common year's February) that lacks the series' day number
+    // has the occurrence on its last day, and the series keeps its day number after it.
+    void monthEnds_data()
     {
-        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QDate>("first");
         QTest::addColumn<RecurrenceRule>("rule");
-        QTest::addColumn<QDate>("next");
-        QTest::newRow("daily over a month end")
-            << QDate(2025, 1, 31) << RecurrenceRule::daily << QDate(2025, 2, 1);
-        QTest::newRow("weekly over a year end")
-            << QDate(2024, 12, 30) << RecurrenceRule::weekly << QDate(2025, 1, 6);
-        QTest::newRow("monthly 31 Jan rolls to 3 Mar")
-            << QDate(2025, 1, 31) << RecurrenceRule::monthly << QDate(2025, 3, 3);
-        QTest::newRow("monthly 31 Jan of a leap year rolls to 2 Mar")
-            << QDate(2024, 1, 31) << RecurrenceRule::monthly << QDate(2024, 3, 2);
-        QTest::newRow("monthly 3 Mar keeps its day")
-            << QDate(2025, 3, 3) << RecurrenceRule::monthly << QDate(2025, 4, 3);
-        QTest::newRow("monthly 31 Mar rolls to 1 May")
-            << QDate(2025, 3, 31) << RecurrenceRule::monthly << QDate(2025, 5, 1);
-        QTest::newRow("monthly December to January")
-            << QDate(2024, 12, 31) << RecurrenceRule::monthly << QDate(2025, 1, 31);
-        QTest::newRow("yearly 29 Feb rolls to 1 Mar")
-            << QDate(2024, 2, 29) << RecurrenceRule::yearly << QDate(2025, 3, 1);
-        QTest::newRow("yearly 1 Mar stays on 1 Mar")
-            << QDate(2025, 3, 1) << RecurrenceRule::yearly << QDate(2026, 3, 1);
+        QTest::addColumn<QList<QDate>>("days");
+        const auto d = [](int y, int m, int day) { return QDate(y, m, day); };
+        QTest::newRow("monthly 31, common year")
+            << d(2025, 1, 31) << RecurrenceRule::monthly
+            << QList<QDate>{d(2025, 1, 31), d(2025, 2, 28), d(2025, 3, 31), d(2025, 4, 30),
+                            d(2025, 5, 31)};
+        QTest::newRow("monthly 31, leap year")
+            << d(2024, 1, 31) << RecurrenceRule::monthly
+            << QList<QDate>{d(2024, 1, 31), d(2024, 2, 29), d(2024, 3, 31), d(2024, 4, 30),
+                            d(2024, 5, 31)};
+        QTest::newRow("monthly 30") << d(2025, 1, 30) << RecurrenceRule::monthly
+                                    << QList<QDate>{d(2025, 1, 30), d(2025, 2, 28), d(2025, 3, 30),
+                                                    d(2025, 4, 30), d(2025, 5, 30)};
+        QTest::newRow("monthly 29, over a leap February")
+            << d(2023, 12, 29) << RecurrenceRule::monthly
+            << QList<QDate>{d(2023, 12, 29), d(2024, 1, 29), d(2024, 2, 29), d(2024, 3, 29),
+                            d(2024, 4, 29)};
+        QTest::newRow("monthly 31 Dec into the next year")
+            << d(2024, 12, 31) << RecurrenceRule::monthly
+            << QList<QDate>{d(2024, 12, 31), d(2025, 1, 31), d(2025, 2, 28), d(2025, 3, 31),
+                            d(2025, 4, 30)};
+        QTest::newRow("yearly 29 Feb")
+            << d(2024, 2, 29) << RecurrenceRule::yearly
+            << QList<QDate>{d(2024, 2, 29), d(2025, 2, 28), d(2026, 2, 28), d(2027, 2, 28),
+                            d(2028, 2, 29)};
+        QTest::newRow("yearly 28 Feb stays on the 28th in leap years")
+            << d(2023, 2, 28) << RecurrenceRule::yearly
+            << QList<QDate>{d(2023, 2, 28), d(2024, 2, 28), d(2025, 2, 28), d(2026, 2, 28),
+                            d(2027, 2, 28)};
     }
-    void nextOccurrence()
+    void monthEnds()
     {
-        QFETCH(QDate, day);
+        QFETCH(QDate, first);
         QFETCH(RecurrenceRule, rule);
-        QFETCH(QDate, next);
-        QCOMPARE(karvo::nextOccurrence(day, rule), std::optional<QDate>(next));
+        QFETCH(QList<QDate>, days);
+
+        // The walk, the step from each occurrence, the test of each day and the look back
+        // all give the same dates.
+        QList<QDate> walked;
+        forEachOccurrence(first, rule, first, days.last(),
+                          [&walked](const QDate &day) { walked << day; });
+        QCOMPARE(walked, days);
+        for (qsizetype i = 0; i + 1 < days.size(); ++i) {
+            QCOMPARE(occurrenceAfter(first, rule, days[i]), std::optional<QDate>(days[i + 1]));
+            QCOMPARE(occurrenceAfter(first, rule, days[i + 1].addDays(-1)),
+                     std::optional<QDate>(days[i + 1]));
+            QCOMPARE(occurrenceOnOrBefore(first, rule, days[i + 1].addDays(-1)),
+                     std::optional<QDate>(days[i]));
+        }
+        for (QDate day = first.addDays(-3); day <= days.last(); day = day.addDays(1))
+            QCOMPARE(occursOn(first, rule, day), days.contains(day));
     }
 
-    void noNextOccurrence()
+    void occurrencesAroundTheFirst()
     {
-        QCOMPARE(karvo::nextOccurrence(QDate(2025, 1, 1), RecurrenceRule::none), std::nullopt);
-        QCOMPARE(karvo::nextOccurrence(QDate(), RecurrenceRule::daily), std::nullopt);
-        // Year 0 does not exist: a yearly series from 1 BC ends there instead of looping.
-        QCOMPARE(karvo::nextOccurrence(QDate(-1, 6, 1), RecurrenceRule::yearly), std::nullopt);
+        const QDate first(2025, 3, 10);
+        QCOMPARE(occurrenceAfter(first, RecurrenceRule::weekly, first.addDays(-30)),
+                 std::optional<QDate>(first));
+        QCOMPARE(occurrenceOnOrBefore(first, RecurrenceRule::weekly, first.addDays(-1)),
+                 std::nullopt);
+        QCOMPARE(occurrenceOnOrBefore(first, RecurrenceRule::weekly, first.addDays(13)),
+                 std::optional<QDate>(first.addDays(7)));
+        // Without a rule the first day is the only one.
+        QCOMPARE(occurrenceAfter(first, RecurrenceRule::none, first), std::nullopt);
+        QVERIFY(occursOn(first, RecurrenceRule::none, first));
+        QVERIFY(!occursOn(first, RecurrenceRule::none, first.addDays(1)));
+        QCOMPARE(occurrenceAfter(QDate(), RecurrenceRule::daily, first), std::nullopt);
     }
 
     void walkWithinAWindow_data()
@@ -93,10 +129,16 @@ private Q_SLOTS:
             << QList<QDate>{QDate(2025, 3, 5)};
         QTest::newRow("weekly falling on the window's first day")
             << QDate(2025, 2, 3) << RecurrenceRule::weekly << from << to << QList<QDate>{from};
-        QTest::newRow("monthly walked from a rolled-over date")
-            << QDate(2025, 1, 31) << RecurrenceRule::monthly << QDate(2025, 2, 1)
+        QTest::newRow("monthly from long ago keeps its day number")
+            << QDate(2019, 8, 31) << RecurrenceRule::monthly << QDate(2025, 2, 1)
             << QDate(2025, 5, 31)
-            << QList<QDate>{QDate(2025, 3, 3), QDate(2025, 4, 3), QDate(2025, 5, 3)};
+            << QList<QDate>{QDate(2025, 2, 28), QDate(2025, 3, 31), QDate(2025, 4, 30),
+                            QDate(2025, 5, 31)};
+        QTest::newRow("yearly from long ago")
+            << QDate(2016, 2, 29) << RecurrenceRule::yearly << QDate(2025, 1, 1)
+            << QDate(2028, 12, 31)
+            << QList<QDate>{QDate(2025, 2, 28), QDate(2026, 2, 28), QDate(2027, 2, 28),
+                            QDate(2028, 2, 29)};
         QTest::newRow("no rule: the first day once")
             << QDate(2025, 3, 4) << RecurrenceRule::none << from << to
             << QList<QDate>{QDate(2025, 3, 4)};
@@ -115,14 +157,8 @@ private Q_SLOTS:
         QList<QDate> walked;
         forEachOccurrence(first, rule, from, to, [&walked](const QDate &d) { walked << d; });
         QCOMPARE(walked, days);
-
-        // The skip ahead gives the dates of the plain step-by-step walk.
-        QList<QDate> stepped;
-        for (std::optional<QDate> d = first; d && *d <= to; d = karvo::nextOccurrence(*d, rule)) {
-            if (*d >= from)
-                stepped << *d;
-        }
-        QCOMPARE(walked, stepped);
+        for (const QDate &day : days)
+            QVERIFY(occursOn(first, rule, day));
     }
 };
 

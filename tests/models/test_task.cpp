@@ -348,6 +348,83 @@ private Q_SLOTS:
         QCOMPARE(task.isOverdue(clock), overdue);
     }
 
+    // A series is late only while today's occurrence has ended and is not done: never on a
+    // day it does not occur, never for a day it left behind, never for a future day's card.
+    void seriesOverdue_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QDate>("due");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("to"); // end time, "" for none
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("shownOn"); // day of the card, in days from today; 99: none
+        QTest::addColumn<bool>("overdue");
+        const QDate today(2025, 3, 14); // a Friday
+        const auto at = [&today](int h, int m) { return QDateTime(today, QTime(h, m)); };
+        const auto row = [](const char *name, const char *rule, QDate due, const char *status,
+                            const char *to, QDateTime now, int shownOn, bool overdue) {
+            QTest::newRow(name) << QString(rule) << due << QString(status) << QString(to) << now
+                                << shownOn << overdue;
+        };
+        row("daily from a month ago, past its end", "daily", today.addDays(-30), "todo", "10:00",
+            at(10, 1), 99, true);
+        row("daily, before its end", "daily", today.addDays(-30), "todo", "10:00", at(10, 0), 99,
+            false);
+        row("daily, done (finished series)", "daily", today.addDays(-30), "done", "10:00",
+            at(10, 1), 99, false);
+        row("daily without an end, late evening", "daily", today.addDays(-1), "todo", "",
+            at(23, 59), 99, false);
+        row("daily starting tomorrow", "daily", today.addDays(1), "todo", "10:00", at(23, 0), 99,
+            false);
+        row("weekly on its weekday", "weekly", today.addDays(-14), "in_progress", "10:00",
+            at(12, 0), 99, true);
+        row("weekly the day after its weekday", "weekly", today.addDays(-13), "todo", "10:00",
+            at(12, 0), 99, false);
+        row("unknown rule: a single task, late since", "hourly", today.addDays(-13), "todo", "",
+            at(12, 0), 99, true);
+        row("card of today's occurrence", "daily", today.addDays(-3), "todo", "10:00", at(12, 0), 0,
+            true);
+        row("card of a future occurrence", "daily", today.addDays(-3), "todo", "10:00", at(12, 0),
+            2, false);
+        row("card of a past occurrence", "daily", today.addDays(-3), "todo", "10:00", at(12, 0), -1,
+            false);
+        // Month ends: the occurrence of the 31st falls on the last day of a shorter month.
+        row("monthly 31 Jan on 28 Feb", "monthly", QDate(2025, 1, 31), "todo", "10:00",
+            QDateTime(QDate(2025, 2, 28), QTime(12, 0)), 99, true);
+        row("monthly 31 Jan on 27 Feb", "monthly", QDate(2025, 1, 31), "todo", "10:00",
+            QDateTime(QDate(2025, 2, 27), QTime(12, 0)), 99, false);
+        row("monthly 31 Jan on 30 Mar", "monthly", QDate(2025, 1, 31), "todo", "10:00",
+            QDateTime(QDate(2025, 3, 30), QTime(12, 0)), 99, false);
+        row("yearly 29 Feb on 28 Feb of a common year", "yearly", QDate(2024, 2, 29), "todo",
+            "10:00", QDateTime(QDate(2025, 2, 28), QTime(12, 0)), 99, true);
+        row("yearly 29 Feb on 1 Mar of a common year", "yearly", QDate(2024, 2, 29), "todo",
+            "10:00", QDateTime(QDate(2025, 3, 1), QTime(12, 0)), 99, false);
+    }
+    void seriesOverdue()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QDate, due);
+        QFETCH(QString, status);
+        QFETCH(QString, to);
+        QFETCH(QDateTime, now);
+        QFETCH(int, shownOn);
+        QFETCH(bool, overdue);
+
+        QJsonObject json = with(baseTask(), "status", status);
+        json.insert("due_date", due.toString(Qt::ISODate));
+        json.insert("is_recurring", true);
+        json.insert("recurrence_rule", rule);
+        json.insert("time_from", "09:00");
+        if (!to.isEmpty())
+            json.insert("time_to", to);
+        Task task = Task::fromJson(json);
+        if (shownOn != 99)
+            task = task.onDay(now.date().addDays(shownOn));
+
+        test::FakeClock clock(now);
+        QCOMPARE(task.isOverdue(clock), overdue);
+    }
+
     void overdueBecomesTrueAtMidnight()
     {
         const Task task = Task::fromJson(with(baseTask(), "due_date", "2025-03-14"));

@@ -114,12 +114,15 @@ private Q_SLOTS:
             "Europe/Berlin");
         row("weekly, back across the DST end", "weekly", "2025-10-20", QDate(2025, 10, 27), true,
             "Europe/Berlin");
-        row("monthly, 31st in February", "monthly", "2025-01-31", QDate(2025, 2, 28), false);
+        // A month without the due day of the month has the occurrence on its last day.
+        row("monthly, 31st on 28 February", "monthly", "2025-01-31", QDate(2025, 2, 28), true);
+        row("monthly, 31st not on 27 February", "monthly", "2025-01-31", QDate(2025, 2, 27), false);
         row("monthly, 31 March", "monthly", "2025-01-31", QDate(2025, 3, 31), true);
-        row("monthly, 30 April", "monthly", "2025-01-31", QDate(2025, 4, 30), false);
+        row("monthly, 30 April", "monthly", "2025-01-31", QDate(2025, 4, 30), true);
         row("monthly, 30 March", "monthly", "2025-01-31", QDate(2025, 3, 30), false);
+        row("monthly, 3 March (no roll-over)", "monthly", "2025-01-31", QDate(2025, 3, 3), false);
         row("yearly, due day", "yearly", "2024-02-29", QDate(2024, 2, 29), true);
-        row("yearly, 28 Feb 2025", "yearly", "2024-02-29", QDate(2025, 2, 28), false);
+        row("yearly, 28 Feb 2025", "yearly", "2024-02-29", QDate(2025, 2, 28), true);
         row("yearly, 1 Mar 2025", "yearly", "2024-02-29", QDate(2025, 3, 1), false);
         row("yearly, 29 Feb 2028", "yearly", "2024-02-29", QDate(2028, 2, 29), true);
         row("yearly, same day a year before", "yearly", "2024-02-29", QDate(2020, 2, 29), false);
@@ -243,22 +246,174 @@ private Q_SLOTS:
         QCOMPARE(ids(provider->dayTasks()), (QStringList{"daily", "weekly", "monthly", "yearly"}));
     }
 
-    void recurringTaskShowsDoneOnlyOnItsDueDay()
+    // A series whose status is done (finished on the board, or by an older client) shows as
+    // done on every day, and toggling it there asks for "in_progress", as for a single task.
+    void finishedSeriesShowsDoneAndReopensExplicitly()
     {
         const QJsonObject done =
             taskJson("d", "2025-03-10",
                      {{"is_recurring", true}, {"recurrence_rule", "daily"}, {"status", "done"}});
         loadAll({done});
-
         showDay(day(2025, 3, 12), {});
         QCOMPARE(provider->tasks().size(), 1);
-        QCOMPARE(provider->tasks()[0].status, TaskStatus::todo);
-        QCOMPARE(provider->tasks()[0].statusRaw, QString("todo"));
-        QCOMPARE(provider->dayTasks()[0].status, TaskStatus::done); // stored as the server has it
-
-        showDay(day(2025, 3, 10), {done});
-        QCOMPARE(provider->tasks().size(), 1);
         QCOMPARE(provider->tasks()[0].status, TaskStatus::done);
+        QVERIFY(!provider->tasks()[0].isOverdue(env->clock));
+
+        env->server.clearRequests();
+        env->reply("PUT", "/api/tasks/d", json(withFields(done, {{"status", "in_progress"}})));
+        run(provider->toggleComplete("d", QDate(2025, 3, 12)));
+        const auto requests = env->requestsTo("PUT", "/api/tasks/d");
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].body, QByteArray(R"({"status":"in_progress"})"));
+    }
+
+    // Completing one occurrence moves the series' due date to the next occurrence and sends
+    // nothing else; the occurrence shows as done on its day; the day and the status stay.
+    void completingAnOccurrenceAdvancesTheSeries_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("occurrence"); // invalid: as a list does, with no day
+        QTest::addColumn<QDate>("next");
+        const QDate wednesday(2025, 3, 12);
+        QTest::newRow("daily, today") << "daily"
+                                      << "2025-03-12"
+                                      << "todo" << wednesday << wednesday << QDate(2025, 3, 13);
+        QTest::newRow("daily, two missed days before")
+            << "daily"
+            << "2025-03-10"
+            << "in_progress" << wednesday << wednesday << QDate(2025, 3, 13);
+        QTest::newRow("daily, a missed day from its own card")
+            << "daily"
+            << "2025-03-10"
+            << "todo" << wednesday << QDate(2025, 3, 11) << QDate(2025, 3, 12);
+        QTest::newRow("weekly, today") << "weekly"
+                                       << "2025-03-05"
+                                       << "todo" << wednesday << wednesday << QDate(2025, 3, 19);
+        QTest::newRow("weekly from a list: the last occurrence")
+            << "weekly"
+            << "2025-03-03"
+            << "todo" << wednesday << QDate() << QDate(2025, 3, 17);
+        QTest::newRow("weekly from a list before it starts")
+            << "weekly"
+            << "2025-03-20"
+            << "review" << wednesday << QDate() << QDate(2025, 3, 27);
+        QTest::newRow("monthly 31 Jan on 28 Feb")
+            << "monthly"
+            << "2025-01-31"
+            << "todo" << QDate(2025, 2, 28) << QDate(2025, 2, 28) << QDate(2025, 3, 31);
+        QTest::newRow("monthly 31 Jan done on its day")
+            << "monthly"
+            << "2025-01-31"
+            << "todo" << QDate(2025, 1, 31) << QDate(2025, 1, 31) << QDate(2025, 2, 28);
+        QTest::newRow("yearly 29 Feb in a common year")
+            << "yearly"
+            << "2024-02-29"
+            << "todo" << QDate(2025, 2, 28) << QDate(2025, 2, 28) << QDate(2026, 2, 28);
+    }
+    void completingAnOccurrenceAdvancesTheSeries()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QString, due);
+        QFETCH(QString, status);
+        QFETCH(QDate, today);
+        QFETCH(QDate, occurrence);
+        QFETCH(QDate, next);
+
+        env->clock.setNow(QDateTime(today, QTime(9, 0)));
+        const QJsonObject series = taskJson("s", due,
+                                            {{"is_recurring", true},
+                                             {"recurrence_rule", rule},
+                                             {"status", status},
+                                             {"is_important", true}});
+        loadAll({series, taskJson("x", "2025-03-01")});
+        loadImportant({series});
+        const QDate shown = occurrence.isValid() ? occurrence : today;
+        showDay(localMidnight(shown), {});
+        env->server.clearRequests();
+        const QJsonObject moved = withFields(series, {{"due_date", next.toString(Qt::ISODate)}});
+        env->reply("PUT", "/api/tasks/s", json(moved));
+        QSignalSpy advanced(provider.get(), &TaskProvider::seriesAdvanced);
+        QSignalSpy cancelled(provider.get(), &TaskProvider::reminderCancelRequested);
+
+        run(provider->toggleComplete("s", occurrence.isValid() ? std::optional<QDate>(occurrence)
+                                                               : std::nullopt));
+
+        const auto requests = env->requestsTo("PUT", "/api/tasks/s");
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].body,
+                 QByteArray(R"({"due_date":")" + next.toString(Qt::ISODate).toUtf8() + R"("})"));
+        QCOMPARE(advanced.size(), 1);
+        QCOMPARE(advanced[0][1].toDate(), next);
+        QCOMPARE(cancelled.size(), 1); // the reminders follow the new due date
+        QCOMPARE(provider->allTasks()[0].dueDay(), next);
+        QCOMPARE(provider->allTasks()[0].statusRaw, status);
+        QCOMPARE(ids(provider->importantTasks()), QStringList{"s"});
+        QCOMPARE(ids(provider->completedTasks()), QStringList());
+        const QDate completed = occurrence.isValid() ? occurrence : [&] {
+            return Task::fromJson(series).currentOccurrence(today);
+        }();
+        QCOMPARE(provider->doneOccurrences().value("s"), QList<QDate>{completed});
+        if (completed == shown) {
+            // Still on its day, as done.
+            QCOMPARE(ids(provider->tasks()), QStringList{"s"});
+            QCOMPARE(provider->tasks()[0].status, TaskStatus::done);
+        }
+
+        // The next day the occurrence is forgotten; the series is where the server has it.
+        env->clock.setNow(QDateTime(today.addDays(1), QTime(0, 1)));
+        QVERIFY(provider->doneOccurrences().isEmpty());
+    }
+
+    // Toggling the completed occurrence again puts the due date back; only due dates are
+    // ever sent for a series.
+    void uncompletingAnOccurrenceMovesTheDueDateBack()
+    {
+        const QJsonObject series =
+            taskJson("s", "2025-03-10", {{"is_recurring", true}, {"recurrence_rule", "daily"}});
+        loadAll({series});
+        showDay(day(2025, 3, 12), {});
+        QSignalSpy advanced(provider.get(), &TaskProvider::seriesAdvanced);
+        env->reply("PUT", "/api/tasks/s", json(withFields(series, {{"due_date", "2025-03-13"}})));
+        run(provider->toggleComplete("s", QDate(2025, 3, 12)));
+        // Then tomorrow's, from its own day.
+        showDay(day(2025, 3, 13), {});
+        env->reply("PUT", "/api/tasks/s", json(withFields(series, {{"due_date", "2025-03-14"}})));
+        run(provider->toggleComplete("s", QDate(2025, 3, 13)));
+        QCOMPARE(provider->tasks()[0].status, TaskStatus::done);
+
+        // Back on 12 March: un-completing it restores the due date it had before.
+        showDay(day(2025, 3, 12), {});
+        QCOMPARE(provider->tasks()[0].status, TaskStatus::done);
+        env->reply("PUT", "/api/tasks/s", json(series));
+        run(provider->toggleComplete("s", QDate(2025, 3, 12)));
+
+        QStringList bodies;
+        for (const RecordedRequest &r : env->requestsTo("PUT", "/api/tasks/s"))
+            bodies << QString::fromUtf8(r.body);
+        QCOMPARE(bodies,
+                 (QStringList{R"({"due_date":"2025-03-13"})", R"({"due_date":"2025-03-14"})",
+                              R"({"due_date":"2025-03-10"})"}));
+        QCOMPARE(advanced.size(), 2);
+        QCOMPARE(provider->allTasks()[0].dueDay(), QDate(2025, 3, 10));
+        // Both occurrences are open again: the series is due from 10 March.
+        QVERIFY(provider->doneOccurrences().isEmpty());
+        QCOMPARE(ids(provider->tasks()), QStringList{"s"});
+        QCOMPARE(provider->tasks()[0].status, TaskStatus::todo);
+    }
+
+    // A live update of a series (its title edited elsewhere) keeps it on the days it occurs.
+    void liveUpdateKeepsASeriesOnItsDay()
+    {
+        const QJsonObject series =
+            taskJson("s", "2025-03-10", {{"is_recurring", true}, {"recurrence_rule", "daily"}});
+        loadAll({series});
+        showDay(day(2025, 3, 12), {});
+        provider->_onWsEvent("task_updated", withFields(series, {{"title", "Walk the dog"}}));
+        QCOMPARE(ids(provider->tasks()), QStringList{"s"});
+        QCOMPARE(provider->tasks()[0].title, QString("Walk the dog"));
     }
 
     void failedDayLoadKeepsThePreviousDay()

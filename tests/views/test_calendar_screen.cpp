@@ -111,18 +111,30 @@ private Q_SLOTS:
         QVERIFY(screen->taskList()->isVisible());
     }
 
-    void doneRecurringTaskIsDoneOnlyOnItsDueDate()
+    // A series whose status is done is finished: every occurrence shows as done.
+    void finishedSeriesIsDoneOnEveryOccurrence()
     {
         QVERIFY(start({recurring("r", "2025-03-10", "weekly", {{"status", "done"}})}));
         QTRY_COMPARE(screen->monthDays().size(), 4);
         QCOMPARE(screen->eventsOf(d(3, 10)).first().status, TaskStatus::done);
-        const Task later = screen->eventsOf(d(3, 17)).first();
-        QCOMPARE(later.status, TaskStatus::todo);
-        QCOMPARE(later.statusRaw, QStringLiteral("todo"));
+        QCOMPARE(screen->eventsOf(d(3, 17)).first().status, TaskStatus::done);
         QCOMPARE(screen->eventsOf(d(3, 24)).first().id, QStringLiteral("r"));
     }
 
-    void monthlyAndYearlyRollOver_data()
+    // An occurrence completed today stays on its day as done while the series moves on.
+    void completedOccurrenceStaysOnItsDay()
+    {
+        const QJsonObject series = recurring("r", "2025-03-12", "daily");
+        QVERIFY(start({series}));
+        s->env.reply("PUT", "/api/tasks/r", json(withFields(series, {{"due_date", "2025-03-13"}})));
+        run(s->tasks->toggleComplete("r", QDate(2025, 3, 12)));
+        QTRY_COMPARE(screen->eventsOf(d(3, 12)).size(), 1);
+        QTRY_COMPARE(screen->eventsOf(d(3, 12)).first().status, TaskStatus::done);
+        QCOMPARE(screen->eventsOf(d(3, 13)).first().status, TaskStatus::todo);
+        QCOMPARE(screen->eventMap().countOn(d(3, 11)), 0);
+    }
+
+    void monthlyAndYearlyMonthEnds_data()
     {
         QTest::addColumn<QString>("due");
         QTest::addColumn<QString>("rule");
@@ -130,17 +142,19 @@ private Q_SLOTS:
         QTest::addColumn<QList<QDate>>("days");
         QTest::newRow("31 January, common year")
             << "2025-01-31"
-            << "monthly" << d(3, 1) << QList<QDate>{d(1, 31), d(3, 3), d(4, 3), d(5, 3)};
+            << "monthly" << d(3, 1)
+            << QList<QDate>{d(1, 31), d(2, 28), d(3, 31), d(4, 30), d(5, 31)};
         QTest::newRow("31 January, leap year")
             << "2024-01-31"
             << "monthly" << d(3, 1, 2024)
-            << QList<QDate>{d(1, 31, 2024), d(3, 2, 2024), d(4, 2, 2024), d(5, 2, 2024)};
+            << QList<QDate>{d(1, 31, 2024), d(2, 29, 2024), d(3, 31, 2024), d(4, 30, 2024),
+                            d(5, 31, 2024)};
         QTest::newRow("29 February, yearly") << "2024-02-29"
-                                             << "yearly" << d(3, 1) << QList<QDate>{d(3, 1)};
+                                             << "yearly" << d(3, 1) << QList<QDate>{d(2, 28)};
         QTest::newRow("unknown rule: once") << "2025-03-12"
                                             << "hourly" << d(3, 1) << QList<QDate>{d(3, 12)};
     }
-    void monthlyAndYearlyRollOver()
+    void monthlyAndYearlyMonthEnds()
     {
         QFETCH(QString, due);
         QFETCH(QString, rule);

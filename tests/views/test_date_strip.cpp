@@ -206,24 +206,26 @@ private Q_SLOTS:
             << QList<Task>{taskOn(QDate(2025, 1, 13), QStringLiteral("daily"))} << monday
             << QString();
 
-        // 31 January, then 31 February rolls over to 3 March, then 3 April, 3 May …
+        // 31 January, then the last day of each shorter month: 28 February, 31 March, 30 April.
         const Task monthly = taskOn(QDate(2025, 1, 31), QStringLiteral("monthly"));
-        QTest::newRow("monthly 31st: nothing in late February")
-            << QList<Task>{monthly} << QDate(2025, 2, 24) << QString();
-        QTest::newRow("monthly 31st: rolled over to 3 March")
-            << QList<Task>{monthly} << QDate(2025, 3, 3) << QStringLiteral("2025-03-03=1r");
-        QTest::newRow("monthly 31st: walk goes on from 3 March, not 31 March")
-            << QList<Task>{monthly} << QDate(2025, 3, 31) << QStringLiteral("2025-04-03=1r");
-        QTest::newRow("monthly 31st: 3 May")
-            << QList<Task>{monthly} << QDate(2025, 4, 28) << QStringLiteral("2025-05-03=1r");
+        QTest::newRow("monthly 31st: 28 February")
+            << QList<Task>{monthly} << QDate(2025, 2, 24) << QStringLiteral("2025-02-28=1r");
+        QTest::newRow("monthly 31st: nothing in early March")
+            << QList<Task>{monthly} << QDate(2025, 3, 3) << QString();
+        QTest::newRow("monthly 31st: keeps its day number, 31 March")
+            << QList<Task>{monthly} << QDate(2025, 3, 31) << QStringLiteral("2025-03-31=1r");
+        QTest::newRow("monthly 31st: 30 April")
+            << QList<Task>{monthly} << QDate(2025, 4, 28) << QStringLiteral("2025-04-30=1r");
         QTest::newRow("monthly across the year end")
             << QList<Task>{taskOn(QDate(2024, 11, 15), QStringLiteral("monthly"))}
             << QDate(2025, 1, 13) << QStringLiteral("2025-01-15=1r");
         const Task leapDay = taskOn(QDate(2024, 2, 29), QStringLiteral("yearly"));
-        QTest::newRow("yearly 29 February rolls over to 1 March")
-            << QList<Task>{leapDay} << QDate(2025, 2, 24) << QStringLiteral("2025-03-01=1r");
-        QTest::newRow("yearly: the walk goes on from 1 March")
-            << QList<Task>{leapDay} << QDate(2026, 2, 23) << QStringLiteral("2026-03-01=1r");
+        QTest::newRow("yearly 29 February on 28 February of a common year")
+            << QList<Task>{leapDay} << QDate(2025, 2, 24) << QStringLiteral("2025-02-28=1r");
+        QTest::newRow("yearly 29 February: never 1 March")
+            << QList<Task>{leapDay} << QDate(2026, 2, 23) << QStringLiteral("2026-02-28=1r");
+        QTest::newRow("yearly 29 February: back on 29 February in a leap year")
+            << QList<Task>{leapDay} << QDate(2028, 2, 28) << QStringLiteral("2028-02-29=1r");
         QTest::newRow("unknown rule counts its due date once")
             << QList<Task>{taskOn(wednesday, QStringLiteral("hourly")),
                            taskOn(wednesday.addDays(-7), QStringLiteral("hourly"))}

@@ -4,6 +4,8 @@
 #include "components/sheets/add_task_sheet.h"
 #include "components/sheets/edit_task_sheet.h"
 #include "components/sheets/sheet_line_edit.h"
+#include "components/task_card.h"
+#include "components/timeline.h"
 #include "components/ui/app_button.h"
 #include "components/ui/icon.h"
 #include "fake_local_notifications.h"
@@ -513,6 +515,69 @@ private Q_SLOTS:
         home->header()->feedbackButton()->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
         QTRY_VERIFY(window->findChild<AddTaskSheet *>());
+    }
+
+    // The complete button of a series' card completes that occurrence: only the due date is
+    // sent, the card stays on its day as done, the message names the next occurrence, and
+    // the series counts as overdue only while today's occurrence has ended undone.
+    void completingASeriesFromItsCard_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("light, English") << false << false << "Done · next: Thu 13 Mar";
+        QTest::newRow("dark, Russian") << true << true << "Готово · далее: чт 13 мар.";
+    }
+    void completingASeriesFromItsCard()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, russian);
+        QFETCH(QString, message);
+        const RealisticDay day = realisticDay();
+        QVERIFY(start(800, false, 0, [&] {
+            reply("GET", "/api/categories", day.categories);
+            reply("GET", "/api/tasks", day.all);
+            reply("GET", "/api/tasks?date=2025-03-12", day.today);
+            reply("GET", "/api/tasks/important", day.important);
+        }));
+        theme.setDark(dark);
+        if (russian)
+            window->setLocale(QLocale(QLocale::Russian));
+        Timeline *timeline = home->dayView()->timeline();
+        QTRY_VERIFY(timeline->cardFor("t5"));
+        // The evening run (daily, 19:30-20:15, since 1 February) ends tonight: at 09:00 the
+        // two overdue single tasks count, the series does not; at 20:16 it does, with the
+        // three of today's single tasks that have ended.
+        QTRY_COMPARE(badgeCounts.constLast(), 2);
+        s->env.clock.setNow(QDateTime(QDate(2025, 3, 12), QTime(20, 16)));
+        Q_EMIT s->tasks->changed(); // as the next change of the task state does
+        QTRY_COMPARE(badgeCounts.constLast(), 6);
+
+        QJsonObject series;
+        for (const QJsonValue &v : QJsonDocument::fromJson(day.all).array()) {
+            if (v["id"] == "t5")
+                series = v.toObject();
+        }
+        reply("PUT", "/api/tasks/t5", json(withFields(series, {{"due_date", "2025-03-13"}})));
+        auto *complete =
+            timeline->cardFor("t5")->findChild<QAbstractButton *>(QStringLiteral("completeButton"));
+        QVERIFY(clickVisible(complete));
+        QTRY_COMPARE(s->env.requestsTo("PUT", "/api/tasks/t5").size(), 1);
+        QCOMPARE(s->env.requestsTo("PUT", "/api/tasks/t5")[0].body,
+                 QByteArray(R"({"due_date":"2025-03-13"})"));
+        QTRY_VERIFY(Snackbar::current(home));
+        QCOMPARE(Snackbar::current(home)->message(), message);
+        QTRY_COMPARE(badgeCounts.constLast(), 5);
+        // The day view rebuilds on its next turn: the card is still there, as done.
+        QTRY_VERIFY(timeline->cardFor("t5") &&
+                    timeline->cardFor("t5")->inputs().task.status == TaskStatus::done);
+        const QString dir = screenshotDir();
+        if (!dir.isEmpty()) {
+            QTest::qWait(300);
+            window->grab().save(QStringLiteral("%1/home_series_done_%2_%3.png")
+                                    .arg(dir, dark ? "dark" : "light", russian ? "ru" : "en"));
+        }
+        theme.setDark(false);
     }
 
     void screenshots()

@@ -9,7 +9,8 @@ namespace {
 const QList<CalendarEntry> kNoEntries;
 } // namespace
 
-CalendarEventMap CalendarEventMap::build(QList<Task> tasks, const QDate &focusedDay)
+CalendarEventMap CalendarEventMap::build(QList<Task> tasks, const QDate &focusedDay,
+                                         const DoneOccurrences &doneOccurrences)
 {
     CalendarEventMap map;
     map._tasks = std::move(tasks);
@@ -24,23 +25,17 @@ CalendarEventMap CalendarEventMap::build(QList<Task> tasks, const QDate &focused
         const Task &task = map._tasks.at(i);
         if (task.deletedAt || !task.dueDate)
             continue;
-        const QDate due = localDate(*task.dueDate);
+        const QDate due = task.dueDay();
         if (!due.isValid())
             continue;
-        if (!task.isRecurring) {
-            if (due >= start && due <= end)
-                map._window[start.daysTo(due)].append({i, false});
-            else
-                map._outside[due].append({i, false});
+        if (!task.repeats() && (due < start || due > end)) {
+            map._outside[due].append({i, false});
             continue;
         }
-        const bool done = task.status == TaskStatus::done;
-        const RecurrenceRule rule =
-            recurrenceRuleFromString(task.recurrenceRule.value_or(QString()));
-        forEachOccurrence(due, rule, start, end, [&](const QDate &day) {
-            // Only the occurrence on the due date itself shows as done.
-            map._window[start.daysTo(day)].append({i, done && day != due});
-        });
+        forEachTaskDay(task, doneOccurrences.value(task.id), start, end,
+                       [&](const QDate &day, bool doneHere) {
+                           map._window[start.daysTo(day)].append({i, doneHere});
+                       });
     }
     return map;
 }
@@ -58,9 +53,9 @@ const QList<CalendarEntry> &CalendarEventMap::entriesOn(const QDate &day) const
 Task CalendarEventMap::taskOf(const CalendarEntry &entry) const
 {
     const Task &task = _tasks.at(entry.index);
-    if (!entry.reopened)
+    if (!entry.doneHere)
         return task;
-    return task.copyWith({.status = TaskStatus::todo, .statusRaw = QStringLiteral("todo")});
+    return task.copyWith({.status = TaskStatus::done, .statusRaw = QStringLiteral("done")});
 }
 
 QList<Task> CalendarEventMap::tasksOn(const QDate &day) const

@@ -8,27 +8,28 @@
 
 namespace karvo {
 
-// A task on a day of the calendar: its place in the task list, and whether it is a later
-// occurrence of a done recurring task (shown as not done).
+// A task on a day of the calendar: its place in the task list, and whether it is an
+// occurrence of a series completed here today (shown as done; the series has moved on).
 struct CalendarEntry {
     qsizetype index = 0;
-    bool reopened = false;
+    bool doneHere = false;
 };
 
 // Which tasks fall on which calendar day, for the five months around a focused month:
 // single tasks on their due day (wherever it is), recurring ones on every occurrence inside
-// the window. The lists of a day keep the order of the task list. Tasks in the trash and
-// tasks without a due date are on no day.
+// the window (and on the days of their occurrences completed today). The lists of a day keep
+// the order of the task list. Tasks in the trash and tasks without a due date are on no day.
 class CalendarEventMap {
 public:
     // The map for the window around `focusedDay`'s month (two months either side).
-    static CalendarEventMap build(QList<Task> tasks, const QDate &focusedDay);
+    static CalendarEventMap build(QList<Task> tasks, const QDate &focusedDay,
+                                  const DoneOccurrences &doneOccurrences = {});
 
     QDate windowStart() const { return _windowStart; }
     QDate windowEnd() const { return _windowEnd; }
 
     const QList<CalendarEntry> &entriesOn(const QDate &day) const;
-    // The tasks of a day; a reopened occurrence is a copy whose status is "todo".
+    // The tasks of a day; an occurrence completed here is a copy whose status is "done".
     QList<Task> tasksOn(const QDate &day) const;
     Task taskOf(const CalendarEntry &entry) const;
     int countOn(const QDate &day) const { return int(entriesOn(day).size()); }

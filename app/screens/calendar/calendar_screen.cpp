@@ -215,7 +215,7 @@ void CalendarScreen::_rebuild()
     _rebuildQueued = false;
     const AppContext &c = _env.context;
     const QDate today = c.tasks.clock().now().date();
-    _map = CalendarEventMap::build(c.tasks.allTasks(), _focused);
+    _map = CalendarEventMap::build(c.tasks.allTasks(), _focused, c.tasks.doneOccurrences());
     _monthDays = _map.monthDays(_focused);
     _categories.clear();
     for (const TaskCategory &category : c.categories.categories())

@@ -131,7 +131,7 @@ void DayView::setData(DayViewData data)
 void DayView::_applyData()
 {
     _strip->setSelectedDate(_data.selectedDate);
-    _strip->setTasks(_data.allTasks);
+    _strip->setTasks(_data.allTasks, _data.doneOccurrences);
     _carousel->setCategories(_data.categoriesById);
     _carousel->setVisibleCount(_data.compact ? 1 : 2);
     _carousel->setTasks(_data.importantTasks);

@@ -28,6 +28,7 @@ struct DayViewData {
     QList<Task> tasks; // the selected day's, as shown
     QList<Task> importantTasks;
     QList<Task> allTasks;
+    DoneOccurrences doneOccurrences; // series occurrences completed today
     QDateTime selectedDate;
     QHash<QString, TaskCategory> categoriesById;
     bool isLoading = false;

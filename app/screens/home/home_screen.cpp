@@ -146,6 +146,11 @@ void HomeScreen::_connectState()
 {
     const AppContext &c = _env.context;
     connect(&c.tasks, &TaskProvider::changed, this, &HomeScreen::_scheduleRebuild);
+    connect(&c.tasks, &TaskProvider::seriesAdvanced, this,
+            [this](const QString &, const QDate &next) {
+                Snackbar::showMessage(this, HomeTexts::doneNextMessage(next, uiLanguageOf(this)),
+                                      _env.theme);
+            });
     connect(&c.categories, &CategoryProvider::changed, this, &HomeScreen::_scheduleRebuild);
     connect(&c.auth, &AuthProvider::changed, this, &HomeScreen::_scheduleRebuild);
     connect(&c.theme, &ThemeProvider::changed, this, &HomeScreen::_scheduleRebuild);
@@ -343,6 +348,7 @@ void HomeScreen::_applyDayView()
     data.tasks = c.tasks.tasks();
     data.importantTasks = c.tasks.importantTasks();
     data.allTasks = c.tasks.allTasks();
+    data.doneOccurrences = c.tasks.doneOccurrences();
     data.selectedDate = c.tasks.selectedDate();
     for (const TaskCategory &category : c.categories.categories())
         data.categoriesById.insert(category.id, category);
@@ -566,7 +572,8 @@ QCoro::Task<void> HomeScreen::_editTask(Task task)
 
 QCoro::Task<void> HomeScreen::_toggleComplete(Task task)
 {
-    co_await _env.context.tasks.toggleComplete(task.id);
+    // A series completes the occurrence the card stands for.
+    co_await _env.context.tasks.toggleComplete(task.id, task.occurrenceDay);
 }
 
 // --- suggestions -----------------------------------------------------------------------------

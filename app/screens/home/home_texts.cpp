@@ -29,6 +29,7 @@ HomeTexts english()
     t.cancel = QStringLiteral("Cancel");
     t.send = QStringLiteral("Send");
     t.thanks = QStringLiteral("Thank you for your suggestion!");
+    t.doneNext = QStringLiteral("Done · next: %1");
     return t;
 }
 
@@ -58,6 +59,7 @@ HomeTexts russian()
     t.cancel = QStringLiteral("Отмена");
     t.send = QStringLiteral("Отправить");
     t.thanks = QStringLiteral("Спасибо за предложение!");
+    t.doneNext = QStringLiteral("Готово · далее: %1");
     return t;
 }
 
@@ -68,6 +70,12 @@ const HomeTexts &HomeTexts::of(UiLanguage language)
     static const HomeTexts en = english();
     static const HomeTexts ru = russian();
     return language == UiLanguage::russian ? ru : en;
+}
+
+QString HomeTexts::doneNextMessage(const QDate &next, UiLanguage language)
+{
+    return of(language).doneNext.arg(
+        localeOf(language).toString(next, QStringLiteral("ddd d MMM")));
 }
 
 } // namespace karvo

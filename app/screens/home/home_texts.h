@@ -2,6 +2,7 @@
 
 #include "components/ui/ui_language.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -45,7 +46,12 @@ struct HomeTexts {
     QString send;
     QString thanks;
 
+    // After an occurrence of a series is completed: "Done · next: %1".
+    QString doneNext;
+
     static const HomeTexts &of(UiLanguage language);
+    // "Done · next: Fri 19 Dec" / "Готово · далее: пт 19 дек.".
+    static QString doneNextMessage(const QDate &next, UiLanguage language);
 };
 
 } // namespace karvo
