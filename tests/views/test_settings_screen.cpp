@@ -88,6 +88,16 @@ class TestSettingsScreen : public QObject {
         return window->findChild<T *>(name);
     }
     CategoryDialog *dialog() const { return window->findChild<CategoryDialog *>(); }
+    // The shown buttons of a name: a rebuilt list keeps its old rows, hidden, until they are
+    // deleted, and shows its new ones from the event loop.
+    QList<AppButton *> shownButtons(const QString &name) const
+    {
+        QList<AppButton *> shown;
+        for (AppButton *b : window->findChildren<AppButton *>(name))
+            if (b->isVisible())
+                shown.append(b);
+        return shown;
+    }
     QList<RecordedRequest> requests(const QByteArray &method, const QString &path) const
     {
         return s->env.requestsTo(method, path);
@@ -437,7 +447,8 @@ private Q_SLOTS:
         QFETCH(QString, color);
         QVERIFY(start());
         window->setLocale(QLocale(language));
-        QVERIFY(clickVisible(find<AppButton>(QStringLiteral("addCategoryButton"))));
+        QTRY_COMPARE(shownButtons(QStringLiteral("addCategoryButton")).size(), 1);
+        QVERIFY(clickVisible(shownButtons(QStringLiteral("addCategoryButton")).first()));
         QTRY_VERIFY(dialog());
         CategoryDialog *d = dialog();
         QCOMPARE(d->iconOption(QStringLiteral("health"))->accessibleName(), icon);
@@ -495,6 +506,7 @@ private Q_SLOTS:
         find<SegmentedControl>(QStringLiteral("themeControl"))
             ->segment(0)
             ->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(shownButtons(QStringLiteral("editCategoryButton")).size(), 2);
         QList<QWidget *> order;
         for (int i = 0; i < 30; ++i) {
             QWidget *focus = QApplication::focusWidget();
@@ -502,12 +514,10 @@ private Q_SLOTS:
                 order.append(focus);
             QTest::keyClick(focus, Qt::Key_Tab);
         }
-        QList<AppButton *> edits;
-        for (AppButton *b : window->findChildren<AppButton *>(QStringLiteral("editCategoryButton")))
-            if (b->isVisible())
-                edits.append(b);
+        const QList<AppButton *> edits = shownButtons(QStringLiteral("editCategoryButton"));
         QCOMPARE(edits.size(), 2);
-        const qsizetype add = order.indexOf(find<AppButton>(QStringLiteral("addCategoryButton")));
+        const qsizetype add =
+            order.indexOf(shownButtons(QStringLiteral("addCategoryButton")).value(0));
         const qsizetype firstSwitch =
             order.indexOf(find<AppSwitch>(QStringLiteral("before15Switch")));
         QVERIFY(add >= 0 && firstSwitch >= 0);
@@ -525,12 +535,8 @@ private Q_SLOTS:
         QWidget *focus = QApplication::focusWidget();
         QVERIFY(focus);
         QCOMPARE(focus->objectName(), QStringLiteral("editCategoryButton"));
-        QList<AppButton *> now;
-        for (AppButton *b : window->findChildren<AppButton *>(QStringLiteral("editCategoryButton")))
-            if (b->isVisible())
-                now.append(b);
-        QCOMPARE(now.size(), 2);
-        QCOMPARE(focus, now[1]);
+        QTRY_COMPARE(shownButtons(QStringLiteral("editCategoryButton")).size(), 2);
+        QCOMPARE(focus, shownButtons(QStringLiteral("editCategoryButton"))[1]);
     }
 
     void screenshots_data()

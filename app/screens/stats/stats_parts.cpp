@@ -167,8 +167,10 @@ QStringList StatCard::wordLines(const QString &text, const QFont &font, int widt
     }
     if (!line.isEmpty())
         lines.append(line);
-    for (QString &l : lines)
-        l = metrics.elidedText(l, Qt::ElideRight, std::max(width, 1));
+    for (QString &l : lines) {
+        if (metrics.horizontalAdvance(l) > width)
+            l = metrics.elidedText(l, Qt::ElideRight, std::max(width, 1));
+    }
     return lines;
 }
 
