@@ -14,8 +14,7 @@ namespace {
 const HttpError kBusy{503, QStringLiteral("The server is busy; try again later")};
 
 // Runs a job on the pool and resumes the awaiting coroutine once, on the context's thread.
-template<typename T>
-class OnPool {
+template <typename T> class OnPool {
 public:
     OnPool(QThreadPool &pool, QObject *context, std::function<T()> job)
         : m_pool(pool), m_context(context), m_job(std::move(job))
@@ -26,8 +25,8 @@ public:
     {
         m_pool.start([this, waiting] {
             m_result = m_job();
-            QMetaObject::invokeMethod(m_context, [waiting] { waiting.resume(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_context, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
         });
     }
     T await_resume() { return std::move(m_result); }

@@ -36,7 +36,10 @@ public:
         socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), f.server().port());
     }
 
-    bool waitEncrypted() { return QTest::qWaitFor([this] { return socket.isEncrypted(); }, 5000); }
+    bool waitEncrypted()
+    {
+        return QTest::qWaitFor([this] { return socket.isEncrypted(); }, 5000);
+    }
     bool waitClosed(int timeoutMs)
     {
         return QTest::qWaitFor(
