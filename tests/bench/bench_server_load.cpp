@@ -409,6 +409,7 @@ bool runAbuse(const QString &base, const QSslConfiguration &tls, quint16 port, q
     };
     auto rawConnect = [&] {
         auto *s = new QSslSocket;
+        s->bind(QHostAddress(QStringLiteral("127.0.0.2")));
         s->setSslConfiguration(tls);
         s->setPeerVerifyName(QStringLiteral("localhost"));
         s->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
@@ -622,7 +623,7 @@ bool runAbuse(const QString &base, const QSslConfiguration &tls, quint16 port, q
         wait.exec();
         delete r;
         QNetworkAccessManager changers[2];
-        int refused = 0, sent = 0;
+        int refused = 0, sent = 0, other = 0;
         bool stop = false;
         std::function<void(QNetworkAccessManager &)> change = [&](QNetworkAccessManager &n) {
             QNetworkReply *reply =
@@ -631,8 +632,12 @@ bool runAbuse(const QString &base, const QSslConfiguration &tls, quint16 port, q
             ++sent;
             QNetworkAccessManager *manager = &n;
             QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply, manager] {
-                refused +=
-                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 429;
+                const int status =
+                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                refused += status == 429;
+                if (status != 429 && status != 200 && other++ == 0)
+                    std::printf("first other failure: %d %s\n", status,
+                                reply->peek(200).constData());
                 reply->deleteLater();
                 if (!stop)
                     change(*manager);
@@ -643,14 +648,15 @@ bool runAbuse(const QString &base, const QSslConfiguration &tls, quint16 port, q
         measure("victim, password changes");
         stop = true;
         settle(500);
-        std::printf("password changes: %d sent, %d refused with 429\n", sent, refused);
+        std::printf("password changes: %d sent, %d refused with 429, %d other failures\n", sent,
+                    refused, other);
     }
     settle(1000);
 
     // 8. 300 suggestions of 100 KB from one account.
     {
         LoadRunner flooder(4);
-        int refused = 0;
+        int refused = 0, other = 0;
         const QString text(100000, QLatin1Char('s'));
         const auto r = flooder.run(
             300,
@@ -660,10 +666,15 @@ bool runAbuse(const QString &base, const QSslConfiguration &tls, quint16 port, q
                     QStringLiteral(R"({"title":"s %1","body":"%2"})").arg(i).arg(text).toUtf8());
             },
             [&](int, QNetworkReply *reply) {
-                refused +=
-                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 429;
+                const int status =
+                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                refused += status == 429;
+                if (status != 429 && status != 200 && other++ == 0)
+                    std::printf("first other failure: %d %s\n", status,
+                                reply->peek(200).constData());
             });
-        std::printf("suggestions: 300 sent in %.1f s, %d refused with 429\n", r.seconds, refused);
+        std::printf("suggestions: 300 sent in %.1f s, %d refused with 429, %d other failures\n",
+                    r.seconds, refused, other);
         measure("victim, suggestion flood");
     }
 
