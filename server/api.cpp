@@ -23,7 +23,7 @@ const QString kUserColumns = QStringLiteral(
     "id,email,name,phone,avatar_url,auth_provider,auth_provider_id,username,is_admin,"
     "email_verified,pending_email,telegram_chat_id,telegram_username,created_at,updated_at,"
     "deleted_at,delete_scheduled_at,password_hash,is_banned,email_code_hash,email_code_expires,"
-    "email_code_tries");
+    "email_code_tries,reset_password_hash,reset_expires");
 
 UserRow readUser(QSqlQuery &q)
 {
@@ -50,6 +50,8 @@ UserRow readUser(QSqlQuery &q)
     u.emailCodeHash = q.value(19).toString();
     u.emailCodeExpires = q.value(20).toString();
     u.emailCodeTries = q.value(21).toInt();
+    u.resetPasswordHash = q.value(22).toString();
+    u.resetExpires = q.value(23).toString();
     return u;
 }
 
@@ -84,24 +86,18 @@ Api::Api(Database &db, Mailer &mailer, WsHub &hub, const ServerOptions &options)
     : m_db(db), m_mailer(mailer), m_hub(hub), m_options(options),
       m_signInsByAddress(options.signInsPerAddress, 60),
       m_accountsByAddress(options.accountsPerAddress, 60 * 60),
-      m_resetsByAddress(options.resetsPerAddress, 15 * 60)
+      m_resetsByAddress(options.resetsPerAddress, 15 * 60),
+      m_resetsByAccount(options.resetsPerAccount, 60 * 60),
+      m_passwordChanges(options.passwordChangesPerAccount, 15 * 60),
+      m_suggestionsByAccount(options.suggestionsPerHour, 60 * 60),
+      m_accountBackoff(options.failedSignInsPerAccount, 60 * 60, 24 * 60 * 60),
+      m_passwords(options.passwordThreads, options.maxPasswordJobs)
 {
 }
 
 QString Api::_addressKey(const QHostAddress &address)
 {
-    bool v4 = false;
-    const quint32 ip4 = address.toIPv4Address(&v4);
-    if (v4)
-        return QHostAddress(ip4).toString();
-    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
-        // One IPv6 site usually holds a whole /64: count it as one address.
-        Q_IPV6ADDR ip6 = address.toIPv6Address();
-        for (int i = 8; i < 16; ++i)
-            ip6[i] = 0;
-        return QHostAddress(ip6).toString() + QStringLiteral("/64");
-    }
-    return address.toString();
+    return addressKey(address);
 }
 
 void Api::_spend(LoginThrottle &budget, const ApiRequest &r)
@@ -126,9 +122,18 @@ const QList<Api::Route> &Api::_routes()
 {
     static const QList<Route> routes = [] {
         struct Entry {
+            Entry(const char *m, const char *p, Access a, Handler h)
+                : method(m), path(p), access(a), handler(h)
+            {
+            }
+            Entry(const char *m, const char *p, Access a, AsyncHandler h)
+                : method(m), path(p), access(a), asyncHandler(h)
+            {
+            }
             const char *method, *path;
             Access access;
-            Handler handler;
+            Handler handler = nullptr;
+            AsyncHandler asyncHandler = nullptr;
         };
         const Access O = Access::Open, U = Access::User, A = Access::Admin;
         // clang-format off
@@ -189,7 +194,7 @@ const QList<Api::Route> &Api::_routes()
         QList<Route> out;
         for (const Entry &e : entries)
             out.append({QByteArray(e.method), QString::fromLatin1(e.path).split(QLatin1Char('/')),
-                        e.access, e.handler});
+                        e.access, e.handler, e.asyncHandler});
         return out;
     }();
     return routes;
@@ -220,21 +225,24 @@ qint64 fit(const QStringList &pattern, const QStringList &segments)
 
 } // namespace
 
-ApiResponse Api::handle(const ApiRequest &r)
+QCoro::Task<ApiResponse> Api::handle(ApiRequest r)
 {
     try {
         if (r.body.size() > kMaxBodyBytes)
-            return {413, errorJson(QStringLiteral("Request too large"))};
-        return _dispatch(r);
+            co_return ApiResponse{413, errorJson(QStringLiteral("Request too large"))};
+        co_return co_await _dispatch(std::move(r));
     } catch (const HttpError &e) {
-        return {e.status, errorJson(e.text)};
+        co_return ApiResponse{e.status, errorJson(e.text)};
     } catch (const std::exception &e) {
         std::fprintf(stderr, "karvo-server: internal error: %s\n", e.what());
-        return {500, errorJson(QStringLiteral("Internal server error"))};
+        co_return ApiResponse{500, errorJson(QStringLiteral("Internal server error"))};
+    } catch (...) {
+        std::fprintf(stderr, "karvo-server: internal error\n");
+        co_return ApiResponse{500, errorJson(QStringLiteral("Internal server error"))};
     }
 }
 
-ApiResponse Api::_dispatch(const ApiRequest &r)
+QCoro::Task<ApiResponse> Api::_dispatch(ApiRequest r)
 {
     const HttpError notFound{404, QStringLiteral("Not found")};
     if (!r.path.startsWith(QLatin1String("/api/")))
@@ -260,7 +268,7 @@ ApiResponse Api::_dispatch(const ApiRequest &r)
     if (!match) {
         ApiResponse res{405, errorJson(QStringLiteral("Method not allowed"))};
         res.headers.append({QByteArrayLiteral("Allow"), allowed.join(", ")});
-        return res;
+        co_return res;
     }
 
     RequestBody body;
@@ -279,7 +287,10 @@ ApiResponse Api::_dispatch(const ApiRequest &r)
         if (match->pattern[i] == kIdSegment)
             call.ids.append(segments[i]);
     }
-    return (this->*match->handler)(call);
+    // The handler's references (request, body, caller) live in this frame while it runs.
+    if (match->asyncHandler)
+        co_return co_await (this->*match->asyncHandler)(call);
+    co_return (this->*match->handler)(call);
 }
 
 // ---- sessions and accounts ----

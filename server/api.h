@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "login_throttle.h"
+#include "password_worker.h"
 #include "request_body.h"
 #include "server_options.h"
 
@@ -12,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUrlQuery>
+
+#include <QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -61,10 +64,13 @@ struct UserRow {
     bool isBanned = false;
     QString emailCodeHash, emailCodeExpires;
     int emailCodeTries = 0;
+    // A mailed password not yet used (its hash) and until when it holds.
+    QString resetPasswordHash, resetExpires;
 };
 
-// The REST operations under /api. Everything runs on the server's thread; requests are
-// handled one at a time, so no locking is needed around the database or the caches.
+// The REST operations under /api. Everything runs on the server's thread, so no locking is
+// needed around the database or the caches; only password hashing runs on worker threads,
+// and the requests that wait for it are answered once it is done.
 class Api {
 public:
     static constexpr int kMaxBodyBytes = 1024 * 1024;
@@ -79,7 +85,8 @@ public:
 
     Api(Database &db, Mailer &mailer, WsHub &hub, const ServerOptions &options);
 
-    ApiResponse handle(const ApiRequest &request);
+    // Never throws: every failure is an answer.
+    QCoro::Task<ApiResponse> handle(ApiRequest request);
 
     // The account of a session token, or an empty text.
     QString userIdForToken(const QString &token);
@@ -88,6 +95,8 @@ public:
     // Links a chat to the account that made the link token (what the bot does).
     // Returns the account id, or an empty text for an unknown or expired token.
     QString linkTelegram(const QString &linkToken, qint64 chatId, const QString &username);
+    // Password hashings queued or running.
+    int passwordJobs() const { return m_passwords.pending(); }
     // Bytes held by the cache of full task lists.
     qsizetype cachedListBytes() const { return m_cachedBytes; }
 
@@ -106,29 +115,32 @@ private:
         const QString &id() const { return ids.constFirst(); }
     };
     using Handler = ApiResponse (Api::*)(const Call &);
+    // Operations that wait for password hashing.
+    using AsyncHandler = QCoro::Task<ApiResponse> (Api::*)(Call);
     enum class Access { Open, User, Admin };
     struct Route {
         QByteArray method;
         QStringList pattern; // path segments after /api; "{id}" matches any one segment
         Access access;
-        Handler handler;
+        Handler handler = nullptr;
+        AsyncHandler asyncHandler = nullptr;
     };
     static const QList<Route> &_routes();
-    ApiResponse _dispatch(const ApiRequest &r);
+    QCoro::Task<ApiResponse> _dispatch(ApiRequest r);
 
     // sign-in and registration (open)
-    ApiResponse _login(const Call &c);
-    ApiResponse _register(const Call &c);
+    QCoro::Task<ApiResponse> _login(Call c);
+    QCoro::Task<ApiResponse> _register(Call c);
     ApiResponse _anonymous(const Call &c);
-    ApiResponse _forgotPassword(const Call &c);
+    QCoro::Task<ApiResponse> _forgotPassword(Call c);
     // the account
     ApiResponse _getMe(const Call &c);
     ApiResponse _updateTimezone(const Call &c);
-    ApiResponse _setCredentials(const Call &c);
+    QCoro::Task<ApiResponse> _setCredentials(Call c);
     ApiResponse _setEmail(const Call &c);
     ApiResponse _verifyEmail(const Call &c);
-    ApiResponse _sendPassword(const Call &c);
-    ApiResponse _changePassword(const Call &c);
+    QCoro::Task<ApiResponse> _sendPassword(Call c);
+    QCoro::Task<ApiResponse> _changePassword(Call c);
     ApiResponse _deleteAccount(const Call &c);
     ApiResponse _restoreAccount(const Call &c);
     ApiResponse _createTelegramLink(const Call &c);
@@ -195,9 +207,17 @@ private:
     // transaction with alsoInTransaction, then closes their WebSockets; returns their hashes.
     QStringList _endSessions(const QString &userId, const QString &keepSession,
                              const std::function<void()> &alsoInTransaction);
-    // A new random password for the account, mailed (mailText holds %1 for it) once stored;
-    // every session but keepSession ends.
-    void _resetPassword(const UserRow &user, const QString &keepSession, const QString &mailText);
+    // Mails password (mailText holds %1 for it) once passwordHash is stored; every session
+    // but keepSession ends.
+    void _resetPassword(const UserRow &user, const QString &keepSession, const QString &mailText,
+                        const QString &password, const QString &passwordHash);
+    // Moves a pending mailed password into place: the sign-in that first uses it ends every
+    // other session of the account.
+    void _usePendingReset(const UserRow &user);
+    // After a write inside its transaction: 422 when the account's tasks have grown past
+    // their budget of bytes. taskId is the task updated (empty for a new one), bytesBefore
+    // what its texts held before.
+    void _checkTaskBudget(const QString &userId, const QString &taskId, qint64 bytesBefore);
 
     // records
     std::optional<QByteArray> _taskJson(const QString &userId, const QString &id);
@@ -210,8 +230,9 @@ private:
     std::optional<QByteArray> _noteJson(const QString &userId, const QString &id);
     QByteArray _settingsJson(const QString &userId);
     QByteArray _suggestionJson(const QString &id);
-    QByteArray _suggestionList(const QString &where, const QVariantList &args,
-                               bool unreadFromAdmin);
+    // page: an SQL LIMIT/OFFSET clause whose values end args, or empty for all.
+    QByteArray _suggestionList(const QString &where, const QVariantList &args, bool unreadFromAdmin,
+                               const QString &page = {});
     // The author of a suggestion the caller may see (its author or an administrator).
     QString _suggestionOwner(const QString &id, const UserRow &me);
     ApiResponse _setBanned(const Call &c, bool banned);
@@ -237,6 +258,14 @@ private:
     LoginThrottle m_signInsByAddress;
     LoginThrottle m_accountsByAddress;
     LoginThrottle m_resetsByAddress;
+    LoginThrottle m_resetsByAccount;
+    LoginThrottle m_passwordChanges;
+    LoginThrottle m_suggestionsByAccount;
+    // Wrong passwords per username from every address, and the addresses each username
+    // signed in from: those keep their way in while the account is under attack.
+    BackoffThrottle m_accountBackoff;
+    QHash<QString, QStringList> m_knownAddresses;
+    PasswordWorker m_passwords;
     QSet<QString> m_activitySeen;
     QString m_activityHour;
     // The full task lists last served, by account, within a budget of bytes; the least

@@ -40,40 +40,67 @@ const QString &dummyHash()
 
 } // namespace
 
-ApiResponse Api::_login(const Call &c)
+QCoro::Task<ApiResponse> Api::_login(Call c)
 {
     const RequestBody &b = c.body;
     const QString username = b.requiredString("username");
     const QString password = b.requiredString("password");
-    const QString key =
-        username.trimmed().toLower() + QLatin1Char('|') + _addressKey(c.request.peer);
+    const QString name = username.trimmed().toLower();
+    const QString address = _addressKey(c.request.peer);
+    const QString key = name + QLatin1Char('|') + address;
     if (m_loginThrottle.blocked(key, now()))
+        throw kTooMany;
+    // Guesses from many addresses wear down the account's own budget; an address the
+    // account signed in from before keeps its way in with the right password.
+    const bool knownAddress = m_knownAddresses.value(name).contains(address);
+    if (!knownAddress && m_accountBackoff.blocked(name, now()))
         throw kTooMany;
     _spend(m_signInsByAddress, c.request);
     const auto user = _loadUserByUsername(username.trimmed());
-    bool good = false;
-    if (user && !user->passwordHash.isEmpty())
-        good = verifyPassword(password, user->passwordHash);
-    else
-        verifyPassword(password, dummyHash());
-    if (!good) {
-        m_loginThrottle.recordFailure(key, now());
+    // Counted before the check, so that guesses sent side by side cannot outrun the
+    // budgets; a success takes its count back.
+    m_loginThrottle.recordFailure(key, now());
+    m_accountBackoff.recordFailure(name, now());
+    const bool hasPassword = user && !user->passwordHash.isEmpty();
+    bool good =
+        co_await m_passwords.verify(password, hasPassword ? user->passwordHash : dummyHash());
+    good = good && hasPassword;
+    bool viaReset = false;
+    if (!good && user && !user->resetPasswordHash.isEmpty() && user->resetExpires >= nowText())
+        viaReset = co_await m_passwords.verify(password, user->resetPasswordHash);
+    if (!good && !viaReset)
         throw HttpError{401, QStringLiteral("Invalid username or password")};
-    }
-    return ok(_authResult(user->id, _createSession(user->id)));
+    m_loginThrottle.forgive(key);
+    m_accountBackoff.forgive(name);
+    QStringList &known = m_knownAddresses[name];
+    known.removeAll(address);
+    known.prepend(address);
+    if (known.size() > 8)
+        known.removeLast();
+    if (m_knownAddresses.size() > 100000)
+        m_knownAddresses.clear();
+    const auto current = _loadUser(user->id);
+    if (!current)
+        throw HttpError{401, QStringLiteral("Invalid username or password")};
+    if (viaReset)
+        _usePendingReset(*current);
+    co_return ok(_authResult(user->id, _createSession(user->id)));
 }
 
-ApiResponse Api::_register(const Call &c)
+QCoro::Task<ApiResponse> Api::_register(Call c)
 {
     const QString username = c.body.requiredString("username").trimmed();
     const QString password = c.body.requiredString("password");
     _validateCredentials(username, password);
+    // A taken name costs the budget too: otherwise names could be probed without limit.
+    _spend(m_accountsByAddress, c.request);
     if (_loadUserByUsername(username))
         throw HttpError{409, QStringLiteral("Username already taken")};
-    _spend(m_accountsByAddress, c.request);
-    const QString id =
-        _createAccount(QStringLiteral("credentials"), QString(), username, hashPassword(password));
-    return ok(_authResult(id, _createSession(id)));
+    const QString hash = co_await m_passwords.hash(password);
+    if (_loadUserByUsername(username))
+        throw HttpError{409, QStringLiteral("Username already taken")};
+    const QString id = _createAccount(QStringLiteral("credentials"), QString(), username, hash);
+    co_return ok(_authResult(id, _createSession(id)));
 }
 
 ApiResponse Api::_anonymous(const Call &c)
@@ -91,32 +118,56 @@ ApiResponse Api::_anonymous(const Call &c)
     return ok(_authResult(id, _createSession(id)));
 }
 
-ApiResponse Api::_forgotPassword(const Call &c)
+QCoro::Task<ApiResponse> Api::_forgotPassword(Call c)
 {
     const QString username = c.body.requiredString("username").trimmed();
     c.body.string("lang", true);
-    const QString key = QStringLiteral("forgot:") + username.toLower();
-    if (m_mailThrottle.blocked(key, now()))
-        throw kTooMany;
     _spend(m_resetsByAddress, c.request);
     const auto user = _loadUserByUsername(username);
     if (!user)
         throw HttpError{404, QStringLiteral("User not found")};
     if (!_hasRealEmail(*user))
         throw HttpError{400, QStringLiteral("No verified email")};
-    m_mailThrottle.recordFailure(key, now());
-    // Whoever asked may not be the owner: every session of the account ends.
-    _resetPassword(*user, QString(),
-                   QStringLiteral("Your new password for %1: %2").arg(user->username));
-    return ok(success("message", QStringLiteral("New password sent")));
+    if (m_resetsByAccount.blocked(user->id, now()))
+        throw kTooMany;
+    m_resetsByAccount.recordFailure(user->id, now());
+    // Whoever asked may not be the owner: the old password and every session stay valid
+    // until the mailed password is first used.
+    const QString password = randomPassword();
+    const QString hash = co_await m_passwords.hash(password);
+    m_db.exec(QStringLiteral("UPDATE users SET reset_password_hash = ?, reset_expires = ? "
+                             "WHERE id = ?"),
+              {hash, isoText(now().addSecs(24 * 60 * 60)), user->id});
+    // The mail goes out only once the password is stored; should it fail, it is forgotten.
+    if (!m_mailer.send(
+            Mail{now(), user->email, QStringLiteral("Your new Karvo password"),
+                 QStringLiteral("Your new password for %1: %2").arg(user->username, password)})) {
+        m_db.exec(QStringLiteral("UPDATE users SET reset_password_hash = NULL, "
+                                 "reset_expires = NULL WHERE id = ?"),
+                  {user->id});
+        throw HttpError{502, QStringLiteral("Failed to send")};
+    }
+    co_return ok(success("message", QStringLiteral("New password sent")));
 }
 
-void Api::_resetPassword(const UserRow &user, const QString &keepSession, const QString &mailText)
+void Api::_usePendingReset(const UserRow &user)
 {
-    const QString password = randomPassword();
+    _endSessions(user.id, QString(), [&] {
+        m_db.exec(QStringLiteral("UPDATE users SET password_hash = reset_password_hash, "
+                                 "reset_password_hash = NULL, reset_expires = NULL, "
+                                 "updated_at = ? WHERE id = ?"),
+                  {nowText(), user.id});
+    });
+    _dropCachedList(user.id);
+}
+
+void Api::_resetPassword(const UserRow &user, const QString &keepSession, const QString &mailText,
+                         const QString &password, const QString &passwordHash)
+{
     const QStringList ended = _endSessions(user.id, keepSession, [&] {
-        m_db.exec(QStringLiteral("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?"),
-                  {hashPassword(password), nowText(), user.id});
+        m_db.exec(QStringLiteral("UPDATE users SET password_hash = ?, reset_password_hash = NULL, "
+                                 "reset_expires = NULL, updated_at = ? WHERE id = ?"),
+                  {passwordHash, nowText(), user.id});
     });
     // The mail goes out only once the new password is stored. Should it fail, the old
     // password works again; the ended sessions stay ended.
@@ -172,7 +223,7 @@ ApiResponse Api::_updateTimezone(const Call &c)
     return ok(success());
 }
 
-ApiResponse Api::_setCredentials(const Call &c)
+QCoro::Task<ApiResponse> Api::_setCredentials(Call c)
 {
     const QString username = c.body.requiredString("username").trimmed();
     const QString password = c.body.requiredString("password");
@@ -181,11 +232,20 @@ ApiResponse Api::_setCredentials(const Call &c)
     _validateCredentials(username, password);
     if (_loadUserByUsername(username))
         throw HttpError{409, QStringLiteral("Username already taken")};
+    if (m_passwordChanges.blocked(c.me.id, now()))
+        throw kTooMany;
+    m_passwordChanges.recordFailure(c.me.id, now());
+    const QString hash = co_await m_passwords.hash(password);
+    const auto current = _loadUser(c.me.id);
+    if (!current || !current->username.isEmpty())
+        throw HttpError{400, QStringLiteral("Account already has a login")};
+    if (_loadUserByUsername(username))
+        throw HttpError{409, QStringLiteral("Username already taken")};
     // The device id stops signing in to this account: it now needs the password.
     m_db.exec(QStringLiteral("UPDATE users SET auth_provider = 'credentials', username = ?, "
                              "password_hash = ?, device_id = NULL, updated_at = ? WHERE id = ?"),
-              {username, hashPassword(password), nowText(), c.me.id});
-    return ok(_userJson(*_loadUser(c.me.id)));
+              {username, hash, nowText(), c.me.id});
+    co_return ok(_userJson(*_loadUser(c.me.id)));
 }
 
 ApiResponse Api::_setEmail(const Call &c)
@@ -248,7 +308,7 @@ ApiResponse Api::_verifyEmail(const Call &c)
     return ok(_userJson(*_loadUser(me.id)));
 }
 
-ApiResponse Api::_sendPassword(const Call &c)
+QCoro::Task<ApiResponse> Api::_sendPassword(Call c)
 {
     const UserRow &me = c.me;
     if (!_hasRealEmail(me)) {
@@ -260,12 +320,18 @@ ApiResponse Api::_sendPassword(const Call &c)
     if (m_mailThrottle.blocked(key, now()))
         throw kTooMany;
     m_mailThrottle.recordFailure(key, now());
+    const QString password = randomPassword();
+    const QString hash = co_await m_passwords.hash(password);
+    const auto current = _loadUser(me.id);
+    if (!current)
+        throw HttpError{401, QStringLiteral("Invalid username or password")};
     // The asking session stays; any other may belong to whoever knew the old password.
-    _resetPassword(me, _sessionHash(c.request), QStringLiteral("Your new password: %1"));
-    return ok(success("message", QStringLiteral("New password sent")));
+    _resetPassword(*current, _sessionHash(c.request), QStringLiteral("Your new password: %1"),
+                   password, hash);
+    co_return ok(success("message", QStringLiteral("New password sent")));
 }
 
-ApiResponse Api::_changePassword(const Call &c)
+QCoro::Task<ApiResponse> Api::_changePassword(Call c)
 {
     const UserRow &me = c.me;
     const QString oldPassword = c.body.requiredString("oldPassword");
@@ -275,20 +341,26 @@ ApiResponse Api::_changePassword(const Call &c)
     const QString key = me.username.toLower() + QLatin1Char('|') + _addressKey(c.request.peer);
     if (m_loginThrottle.blocked(key, now()))
         throw kTooMany;
-    if (!verifyPassword(oldPassword, me.passwordHash)) {
-        m_loginThrottle.recordFailure(key, now());
+    // Each change costs two hashings, right password or wrong: the account has a budget.
+    if (m_passwordChanges.blocked(me.id, now()))
+        throw kTooMany;
+    m_passwordChanges.recordFailure(me.id, now());
+    m_loginThrottle.recordFailure(key, now());
+    if (!co_await m_passwords.verify(oldPassword, me.passwordHash))
         throw HttpError{400, QStringLiteral("Wrong old password")};
-    }
+    m_loginThrottle.forgive(key);
     if (newPassword.size() < 6)
         throw HttpError{400, QStringLiteral("Password must be at least 6 characters")};
     if (newPassword.size() > 1024)
         throw HttpError{400, QStringLiteral("Password is too long")};
+    const QString hash = co_await m_passwords.hash(newPassword);
     // Other sessions may belong to whoever knew the old password.
     _endSessions(me.id, _sessionHash(c.request), [&] {
-        m_db.exec(QStringLiteral("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?"),
-                  {hashPassword(newPassword), nowText(), me.id});
+        m_db.exec(QStringLiteral("UPDATE users SET password_hash = ?, reset_password_hash = NULL, "
+                                 "reset_expires = NULL, updated_at = ? WHERE id = ?"),
+                  {hash, nowText(), me.id});
     });
-    return ok(success());
+    co_return ok(success());
 }
 
 ApiResponse Api::_deleteAccount(const Call &c)

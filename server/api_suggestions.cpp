@@ -61,7 +61,7 @@ void Api::_notifyAdmins(const char *event, const QByteArray &data)
 }
 
 QByteArray Api::_suggestionList(const QString &where, const QVariantList &args,
-                                bool unreadFromAdmin)
+                                bool unreadFromAdmin, const QString &page)
 {
     QVariantList all{unreadFromAdmin ? 1 : 0, kPlaceholderSuffix, kPlaceholderSuffix};
     all.append(args);
@@ -72,7 +72,7 @@ QByteArray Api::_suggestionList(const QString &where, const QVariantList &args,
             "r.is_read = 0 AND r.is_admin = ?), s.created_at, u.username,"
             " CASE WHEN substr(u.email, -length(?)) = ? THEN NULL ELSE u.email END"
             " FROM suggestions s JOIN users u ON u.id = s.user_id WHERE ") +
-            where + QStringLiteral(" ORDER BY s.created_at DESC"),
+            where + QStringLiteral(" ORDER BY s.created_at DESC, s.id") + page,
         all);
     JsonWriter w;
     w.beginArray();
@@ -119,6 +119,16 @@ ApiResponse Api::_createSuggestion(const Call &c)
         throw HttpError{400, QStringLiteral("Missing field: title")};
     RequestBody::checkLength(title, "title", kMaxTitleChars);
     RequestBody::checkLength(body, "body", kMaxTextChars);
+    // Every suggestion lands in each administrator's inbox: an account sends a few an hour
+    // and keeps a bounded number open.
+    if (m_suggestionsByAccount.blocked(c.me.id, now()))
+        throw HttpError{429, QStringLiteral("Too many suggestions, try again later")};
+    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM suggestions WHERE user_id = ? AND "
+                                   "is_done = 0"),
+                    {c.me.id})
+            .toLongLong() >= m_options.maxOpenSuggestions)
+        throw HttpError{429, QStringLiteral("Too many open suggestions: wait for an answer")};
+    m_suggestionsByAccount.recordFailure(c.me.id, now());
     const QString id = newId();
     m_db.exec(QStringLiteral("INSERT INTO suggestions(id, user_id, title, body, created_at) "
                              "VALUES(?,?,?,?,?)"),
@@ -129,9 +139,25 @@ ApiResponse Api::_createSuggestion(const Call &c)
     return {200, w.take()};
 }
 
-ApiResponse Api::_getSuggestions(const Call &)
+ApiResponse Api::_getSuggestions(const Call &c)
 {
-    return {200, _suggestionList(QStringLiteral("1 = 1"), {}, false)};
+    // Without limit and offset, the whole list (what the moderation screen loads); with them,
+    // one page of it, newest first.
+    const QUrlQuery &query = c.request.query;
+    const bool paged =
+        query.hasQueryItem(QStringLiteral("limit")) || query.hasQueryItem(QStringLiteral("offset"));
+    if (!paged)
+        return {200, _suggestionList(QStringLiteral("1 = 1"), {}, false)};
+    bool okL = true, okO = true;
+    qint64 limit = 50, offset = 0;
+    if (query.hasQueryItem(QStringLiteral("limit")))
+        limit = query.queryItemValue(QStringLiteral("limit")).toLongLong(&okL);
+    if (query.hasQueryItem(QStringLiteral("offset")))
+        offset = query.queryItemValue(QStringLiteral("offset")).toLongLong(&okO);
+    if (!okL || !okO || limit < 1 || limit > 200 || offset < 0)
+        throw HttpError{400, QStringLiteral("Invalid limit or offset")};
+    return {200, _suggestionList(QStringLiteral("1 = 1"), {limit, offset}, false,
+                                 QStringLiteral(" LIMIT ? OFFSET ?"))};
 }
 
 ApiResponse Api::_getSuggestionsCount(const Call &)

@@ -13,6 +13,11 @@ namespace karvo::server {
 
 namespace {
 
+// The bytes of a task's texts, as an SQL expression; what the account's budget counts.
+const QString kTaskBytes =
+    QStringLiteral("length(CAST(title AS BLOB)) + COALESCE(length(CAST(description AS BLOB)), 0) + "
+                   "length(CAST(checklist AS BLOB))");
+
 const QString kTaskColumns = QStringLiteral(
     "id,user_id,category_id,title,description,checklist,task_number,status,is_important,due_date,"
     "time_from,time_to,is_recurring,recurrence_rule,deleted_at,created_at,updated_at");
@@ -210,6 +215,25 @@ void Api::_applyTaskFields(const RequestBody &b, const QString &userId, QStringL
     // server's: a client sending them is ignored.
 }
 
+void Api::_checkTaskBudget(const QString &userId, const QString &taskId, qint64 bytesBefore)
+{
+    // Only a write that makes a task larger can be refused: one over the budget (a lowered
+    // limit) can still shrink.
+    if (!taskId.isEmpty() && m_db.scalar(QStringLiteral("SELECT ") + kTaskBytes +
+                                             QStringLiteral(" FROM tasks WHERE id = ?"),
+                                         {taskId})
+                                     .toLongLong() <= bytesBefore)
+        return;
+    const qint64 total = m_db.scalar(QStringLiteral("SELECT COALESCE(SUM(") + kTaskBytes +
+                                         QStringLiteral("), 0) FROM tasks WHERE user_id = ?"),
+                                     {userId})
+                             .toLongLong();
+    const qint64 budget = m_options.maxTaskBytesPerAccount;
+    if (total > budget)
+        throw HttpError{422, QStringLiteral("Too much text in tasks: at most %1 MB per account")
+                                 .arg(budget / (1024 * 1024))};
+}
+
 bool Api::_taskIsTrashed(const QString &userId, const QString &id)
 {
     QSqlQuery &q = m_db.exec(
@@ -328,6 +352,7 @@ ApiResponse Api::_createTask(const Call &c)
     m_db.exec(QStringLiteral("INSERT INTO tasks(") + columns.join(QLatin1Char(',')) +
                   QStringLiteral(") VALUES(") + marks.join(QLatin1Char(',')) + QStringLiteral(")"),
               values);
+    _checkTaskBudget(me.id, QString(), 0);
     tx.commit();
     _tasksChanged(me.id);
     const QByteArray json = *_taskJson(me.id, id);
@@ -373,9 +398,16 @@ ApiResponse Api::_updateTask(const Call &c)
     for (const QString &col : columns)
         sets.append(col + QStringLiteral(" = ?"));
     values << id << me.id;
+    const qint64 before = m_db.scalar(QStringLiteral("SELECT ") + kTaskBytes +
+                                          QStringLiteral(" FROM tasks WHERE id = ?"),
+                                      {id})
+                              .toLongLong();
+    Transaction tx(m_db);
     m_db.exec(QStringLiteral("UPDATE tasks SET ") + sets.join(QLatin1Char(',')) +
                   QStringLiteral(" WHERE id = ? AND user_id = ?"),
               values);
+    _checkTaskBudget(me.id, id, before);
+    tx.commit();
     _tasksChanged(me.id);
     const QByteArray json = *_taskJson(me.id, id);
     m_hub.sendToUser(me.id, "task_updated", json);

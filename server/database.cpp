@@ -130,6 +130,11 @@ const QList<QStringList> &migrations()
                 PRIMARY KEY (user_id, hour)))",
             "CREATE INDEX activity_hour ON activity(hour)",
         },
+        {
+            // A password mailed on request holds beside the old one until it is first used.
+            "ALTER TABLE users ADD COLUMN reset_password_hash TEXT",
+            "ALTER TABLE users ADD COLUMN reset_expires TEXT",
+        },
     };
     return steps;
 }

@@ -3,6 +3,7 @@
 #include "api.h"
 #include "json_writer.h"
 #include "log_text.h"
+#include "login_throttle.h"
 #include "ws_hub.h"
 
 #include <QDateTime>
@@ -15,15 +16,21 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <QCoroTask>
+
 #include <cstdio>
+#include <utility>
 
 namespace karvo::server {
 
 namespace {
 
-// Connections beyond the cap that still get a readable refusal; past these, the
-// connection is dropped at once.
-constexpr int kMaxRefusing = 32;
+using Limits = ServerOptions::Limits;
+
+// Connections beyond the caps that still get a readable refusal, in all and from one
+// address; past these, the connection is dropped at once.
+constexpr int kMaxRefusing = 128;
+constexpr int kMaxRefusingPerAddress = 4;
 constexpr int kMaxHeaderLines = 100;
 // Bytes taken from the kernel ahead of what is being handled.
 constexpr qint64 kReadBufferBytes = 64 * 1024;
@@ -63,6 +70,8 @@ const char *reasonPhrase(int status)
         return "Gone";
     case 413:
         return "Content Too Large";
+    case 417:
+        return "Expectation Failed";
     case 422:
         return "Unprocessable Content";
     case 429:
@@ -197,8 +206,8 @@ private:
 
 class HttpFront::Connection : public QObject {
 public:
-    Connection(HttpFront &front, QSslSocket *socket, bool refuse)
-        : QObject(socket), m_front(front), m_socket(socket), m_refuse(refuse)
+    Connection(HttpFront &front, QSslSocket *socket, std::shared_ptr<Slot> slot)
+        : QObject(socket), m_front(front), m_socket(socket), m_slot(std::move(slot))
     {
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, &Connection::_onTimeout);
@@ -206,6 +215,8 @@ public:
         connect(socket, &QSslSocket::readyRead, this, &Connection::_process);
         connect(socket, &QSslSocket::bytesWritten, this, &Connection::_onWritten);
         connect(socket, &QSslSocket::encryptedBytesWritten, this, &Connection::_onWritten);
+        connect(socket, &QSslSocket::encryptedBytesWritten, this,
+                [this](qint64 n) { m_windowBytes += n; });
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QSslSocket::errorOccurred, this, [this] {
             if (m_socket->state() != QAbstractSocket::ConnectedState)
@@ -218,13 +229,13 @@ public:
     }
 
 private:
-    enum class State { Handshake, Idle, Head, Body, Writing, Closing };
+    enum class State { Handshake, Idle, Head, Body, Handling, Writing, Closing };
 
     void _arm(std::chrono::milliseconds timeout) { m_timer.start(timeout); }
 
     void _onEncrypted()
     {
-        if (m_refuse) {
+        if (m_slot->refused || !m_front._settle(*m_slot)) {
             _fail(503, "The server is busy; try again later");
             return;
         }
@@ -232,8 +243,24 @@ private:
         _process();
     }
 
+    bool _answerPending() const
+    {
+        return m_outOffset < m_out.size() || m_socket->bytesToWrite() > 0 ||
+               m_socket->encryptedBytesToWrite() > 0;
+    }
+
     void _onTimeout()
     {
+        // An answer is read on: it keeps the connection while the client takes it at the
+        // least rate; a client reading a little now and then does not hold it for ever.
+        const auto &limits = m_front.m_options.limits;
+        if ((m_state == State::Writing || m_state == State::Closing) && _answerPending() &&
+            m_windowBytes >=
+                limits.minAnswerBytesPerSecond * limits.answerRateWindow.count() / 1000) {
+            m_windowBytes = 0;
+            _arm(limits.answerRateWindow);
+            return;
+        }
         // A slow head or body, an idle keep-alive, or an answer the client does not read.
         m_state = State::Closing;
         m_socket->abort();
@@ -261,11 +288,10 @@ private:
         if (m_state != State::Writing && m_state != State::Closing)
             return;
         const bool handedOver = _pump();
-        if (!handedOver || m_socket->bytesToWrite() > 0 || m_socket->encryptedBytesToWrite() > 0) {
-            // Progress: the client reads. Its next request waits until the answer is out.
-            _arm(m_front.m_options.limits.idleTimeout);
+        // The client's next request waits until the answer is out; the rate is checked when
+        // the window ends.
+        if (!handedOver || m_socket->bytesToWrite() > 0 || m_socket->encryptedBytesToWrite() > 0)
             return;
-        }
         if (m_state == State::Closing) {
             m_socket->disconnectFromHost();
             return;
@@ -287,7 +313,11 @@ private:
                 return;
             if (m_state == State::Idle) {
                 m_state = State::Head;
-                _arm(m_front.m_options.limits.headerTimeout);
+                // The first head is timed from the connection's start (handshake included);
+                // a later one from its first byte.
+                if (!m_firstRequest)
+                    _arm(m_front.m_options.limits.headerTimeout);
+                m_firstRequest = false;
             }
             if (!_readHead())
                 return;
@@ -347,6 +377,26 @@ private:
         }
 
         m_socket->skip(end + 4);
+        const auto count = [this](QByteArrayView name) {
+            qsizetype n = 0;
+            for (const auto &f : m_head.fields)
+                n += f.first == name ? 1 : 0;
+            return n;
+        };
+        // Two of these would be read one way here and another way by a proxy in front.
+        if ((!m_head.http10 && count("host") != 1) || count("host") > 1) {
+            _fail(400, "Exactly one Host header is required");
+            return false;
+        }
+        if (count("authorization") > 1) {
+            _fail(400, "Duplicate Authorization header");
+            return false;
+        }
+        if (m_head.has("expect") &&
+            m_head.value("expect").compare("100-continue", Qt::CaseInsensitive) != 0) {
+            _fail(417, "Unsupported expectation");
+            return false;
+        }
         if (m_head.has("transfer-encoding")) {
             _fail(501, "Transfer-Encoding is not supported; send Content-Length");
             return false;
@@ -422,20 +472,37 @@ private:
     {
         const bool keepAlive = m_head.http10 ? m_head.listHas("connection", "keep-alive")
                                              : !m_head.listHas("connection", "close");
-        ApiResponse res;
         if (m_path == QLatin1String("/ws")) {
-            res = {400, errorJson(QStringLiteral("WebSocket only"))};
-        } else {
-            ApiRequest r;
-            r.method = m_head.method;
-            r.path = m_path;
-            r.query = QUrlQuery(QString::fromLatin1(m_query));
-            r.body = m_body;
-            r.authorization = m_head.value("authorization");
-            r.peer = m_socket->peerAddress();
-            res = m_front.m_api.handle(r);
+            m_body.clear();
+            _answer({400, errorJson(QStringLiteral("WebSocket only"))}, keepAlive);
+            return;
         }
-        m_body.clear();
+        ApiRequest r;
+        r.method = m_head.method;
+        r.path = m_path;
+        r.query = QUrlQuery(QString::fromLatin1(m_query));
+        r.body = std::exchange(m_body, {});
+        r.authorization = m_head.value("authorization");
+        r.peer = m_socket->peerAddress();
+        // Nothing more is read until the answer is out.
+        m_state = State::Handling;
+        m_timer.stop();
+        _handle(std::move(r), keepAlive);
+    }
+
+    // Started without being awaited: Api::handle never throws.
+    QCoro::Task<> _handle(ApiRequest r, bool keepAlive)
+    {
+        QPointer<Connection> self(this);
+        ApiResponse res = co_await m_front.m_api.handle(std::move(r));
+        // A connection gone meanwhile drops the answer.
+        if (!self)
+            co_return;
+        _answer(std::move(res), keepAlive);
+    }
+
+    void _answer(ApiResponse res, bool keepAlive)
+    {
         const bool gzipOk = m_head.value("accept-encoding").contains("gzip");
         if (gzipOk && res.gzipBody.isEmpty() && res.body.size() > 64 * 1024)
             res.gzipBody = gzipCompress(res.body);
@@ -475,14 +542,15 @@ private:
         m_out = headOnly ? QByteArray() : body;
         m_outOffset = 0;
         m_state = close ? State::Closing : State::Writing;
-        _arm(m_front.m_options.limits.idleTimeout);
+        m_windowBytes = 0;
+        _arm(m_front.m_options.limits.answerRateWindow);
         if (_pump() && close)
             m_socket->disconnectFromHost();
     }
 
     HttpFront &m_front;
     QSslSocket *m_socket;
-    const bool m_refuse;
+    std::shared_ptr<Slot> m_slot;
     State m_state = State::Handshake;
     QTimer m_timer;
     RequestHead m_head;
@@ -494,6 +562,8 @@ private:
     QElapsedTimer m_started;
     QByteArray m_out; // the answer's body not yet handed to the socket
     qint64 m_outOffset = 0;
+    qint64 m_windowBytes = 0; // bytes sent in the current window of the rate check
+    bool m_firstRequest = true;
 };
 
 // ---- the front ----
@@ -546,21 +616,66 @@ void HttpFront::_adopt(qintptr descriptor)
         return;
     }
     socket->setSslConfiguration(m_tls);
-    bool refuse = false;
-    if (m_open >= m_options.limits.maxConnections) {
-        if (m_refusing >= kMaxRefusing) {
+    const Limits &limits = m_options.limits;
+    auto slot = std::make_shared<Slot>();
+    slot->address = addressKey(socket->peerAddress());
+    // A place is taken only once the handshake is done; those in their handshake have their
+    // own cap, so idle TCP connections cannot fill the server.
+    const bool refuse = m_byAddress.value(slot->address) >= limits.maxConnectionsPerAddress ||
+                        m_handshaking >= limits.maxHandshakes || m_open >= limits.maxConnections;
+    if (refuse) {
+        if (m_refusing >= kMaxRefusing ||
+            m_refusingByAddress.value(slot->address) >= kMaxRefusingPerAddress) {
             socket->abort();
             delete socket;
             return;
         }
-        refuse = true;
+        slot->refused = true;
         ++m_refusing;
-        connect(socket, &QObject::destroyed, this, [this] { --m_refusing; });
+        ++m_refusingByAddress[slot->address];
     } else {
-        ++m_open;
-        connect(socket, &QObject::destroyed, this, [this] { --m_open; });
+        slot->handshaking = true;
+        ++m_handshaking;
+        ++m_byAddress[slot->address];
     }
-    new Connection(*this, socket, refuse);
+    connect(socket, &QObject::destroyed, this, [this, slot] { _release(*slot); });
+    new Connection(*this, socket, slot);
+}
+
+bool HttpFront::_settle(Slot &slot)
+{
+    if (!slot.handshaking)
+        return !slot.refused;
+    slot.handshaking = false;
+    --m_handshaking;
+    if (m_open >= m_options.limits.maxConnections) {
+        // Refused after all: it no longer counts for its address either.
+        if (--m_byAddress[slot.address] <= 0)
+            m_byAddress.remove(slot.address);
+        slot.refused = true;
+        ++m_refusing;
+        ++m_refusingByAddress[slot.address];
+        return false;
+    }
+    slot.open = true;
+    ++m_open;
+    return true;
+}
+
+void HttpFront::_release(const Slot &slot)
+{
+    if (slot.refused) {
+        --m_refusing;
+        if (--m_refusingByAddress[slot.address] <= 0)
+            m_refusingByAddress.remove(slot.address);
+        return;
+    }
+    if (slot.handshaking)
+        --m_handshaking;
+    if (slot.open)
+        --m_open;
+    if (--m_byAddress[slot.address] <= 0)
+        m_byAddress.remove(slot.address);
 }
 
 void HttpFront::_upgrade(QSslSocket *socket)
@@ -569,6 +684,8 @@ void HttpFront::_upgrade(QSslSocket *socket)
     disconnect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
     socket->setParent(nullptr);
     socket->setReadBufferSize(2 * m_options.limits.maxWebSocketMessageBytes + 4096);
+    m_upgrading.removeAll(nullptr);
+    m_upgrading.append(socket);
     m_webSockets->handleConnection(socket);
     if (socket->bytesAvailable() > 0)
         Q_EMIT socket->readyRead();
@@ -582,8 +699,18 @@ void HttpFront::_takeWebSockets()
             continue;
         ws->setMaxAllowedIncomingMessageSize(quint64(m_options.limits.maxWebSocketMessageBytes));
         ws->setMaxAllowedIncomingFrameSize(quint64(m_options.limits.maxWebSocketMessageBytes));
+        // The TCP connection under it: its unsent bytes tell how far behind the client is.
+        QSslSocket *transport = nullptr;
+        for (const QPointer<QSslSocket> &s : std::as_const(m_upgrading)) {
+            if (s && s->peerPort() == ws->peerPort() && s->peerAddress() == ws->peerAddress()) {
+                transport = s;
+                break;
+            }
+        }
+        m_upgrading.removeAll(transport);
+        m_upgrading.removeAll(nullptr);
         try {
-            m_hub.accept(std::move(ws));
+            m_hub.accept(std::move(ws), transport);
         } catch (const std::exception &e) {
             std::fprintf(stderr, "karvo-server: WebSocket not accepted: %s\n",
                          printable(e.what()).constData());

@@ -2,8 +2,11 @@
 
 #include "server_options.h"
 
+#include <QHash>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSslConfiguration>
 
 #include <memory>
@@ -38,8 +41,19 @@ private:
     class Listener;
     class Connection;
     friend class Connection;
+    // What one accepted TCP connection counts against the limits until it closes.
+    struct Slot {
+        QString address;
+        bool handshaking = false;
+        bool open = false;
+        bool refused = false;
+    };
 
     void _adopt(qintptr descriptor);
+    // Once the TLS handshake is done: takes a place, or false when the server or the
+    // address is full.
+    bool _settle(Slot &slot);
+    void _release(const Slot &slot);
     void _upgrade(QSslSocket *socket);
     void _takeWebSockets();
     void _log(const QByteArray &method, const QString &path, int status, qint64 nsecs);
@@ -51,7 +65,13 @@ private:
     std::unique_ptr<Listener> m_listener;
     QWebSocketServer *m_webSockets = nullptr;
     int m_open = 0;
+    int m_handshaking = 0;
     int m_refusing = 0;
+    // Connections per address key (in their handshake, open or being refused).
+    QHash<QString, int> m_byAddress;
+    QHash<QString, int> m_refusingByAddress;
+    // Upgraded sockets the WebSocket server has not handed over yet.
+    QList<QPointer<QSslSocket>> m_upgrading;
 };
 
 } // namespace karvo::server

@@ -90,7 +90,7 @@ void KarvoServer::start()
     m_mailer = std::make_unique<Mailer>(outboxPath(dir));
     m_hub = std::make_unique<WsHub>(
         [this](const QString &token) { return m_api->userIdForToken(token); });
-    m_hub->setLimits(m_options.limits.maxWebSocketsPerAccount, m_options.limits.maxWebSockets);
+    m_hub->setLimits(m_options.limits);
     m_api = std::make_unique<Api>(*m_db, *m_mailer, *m_hub, m_options);
     m_api->sweepDeletedAccounts();
     auto *sweep = new QTimer(this);

@@ -89,7 +89,10 @@ void fitConnectionLimit(ServerOptions &options)
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return;
-    const rlim_t wanted = rlim_t(options.limits.maxConnections) + 128;
+    // Beside the open connections: those in their handshake, those being refused (at most
+    // 128), and the server's own files.
+    const rlim_t extra = rlim_t(options.limits.maxHandshakes) + 128 + 128;
+    const rlim_t wanted = rlim_t(options.limits.maxConnections) + extra;
     if (limit.rlim_cur < wanted) {
         limit.rlim_cur =
             limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
@@ -97,7 +100,10 @@ void fitConnectionLimit(ServerOptions &options)
         ::getrlimit(RLIMIT_NOFILE, &limit);
     }
     if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
-        options.limits.maxConnections = std::max(16, int(limit.rlim_cur) - 128);
+        options.limits.maxHandshakes =
+            std::max(8, std::min(options.limits.maxHandshakes, int(limit.rlim_cur) / 8));
+        options.limits.maxConnections =
+            std::max(16, int(limit.rlim_cur) - options.limits.maxHandshakes - 256);
         options.limits.maxWebSockets =
             std::min(options.limits.maxWebSockets, options.limits.maxConnections * 4 / 5);
     }

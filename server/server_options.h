@@ -33,11 +33,26 @@ struct ServerOptions {
         // A kept-alive connection with nothing to read, or an answer the client does not read.
         std::chrono::milliseconds idleTimeout{60000};
         int maxConnections = 1000; // open TCP connections, WebSockets included
+        // Connections from one address (an IPv6 /64 counts as one) once their TLS handshake
+        // is done; beyond them, and beyond maxConnections, a client gets a 503.
+        int maxConnectionsPerAddress = 64;
+        // Connections still in their TLS handshake, from all addresses together.
+        int maxHandshakes = 256;
+        // A client reading an answer must take it at this rate at least, averaged over
+        // answerRateWindow; a slower one is cut off.
+        qint64 minAnswerBytesPerSecond = 1024;
+        std::chrono::milliseconds answerRateWindow{30000};
         qint64 maxHeaderBytes = 16 * 1024;
         qint64 maxBodyBytes = 1024 * 1024;
         int maxWebSockets = 800;
         int maxWebSocketsPerAccount = 16;
+        int maxWebSocketsPerAddress = 64;
         qint64 maxWebSocketMessageBytes = 64 * 1024;
+        // What a WebSocket may hold unsent (a client that does not read); beyond it the
+        // socket is dropped.
+        qint64 maxWebSocketBacklogBytes = 1024 * 1024;
+        // A WebSocket that sends nothing, not even a ping, for this long is closed.
+        std::chrono::milliseconds webSocketIdleTimeout{60000};
     } limits;
     // Memory the cache of full task lists may hold.
     qsizetype listCacheBytes = 64 * 1024 * 1024;
@@ -46,6 +61,21 @@ struct ServerOptions {
     int signInsPerAddress = 60;
     int accountsPerAddress = 20;
     int resetsPerAddress = 10;
+    // Per account: wrong passwords from anywhere before each further one doubles a
+    // wait (from 1 s, at most an hour); password resets asked for per hour; password
+    // changes per 15 minutes.
+    int failedSignInsPerAccount = 10;
+    int resetsPerAccount = 3;
+    int passwordChangesPerAccount = 5;
+    // Password hashing runs on these threads; beyond maxPasswordJobs waiting, a request
+    // that needs one gets a 503.
+    int passwordThreads = 2;
+    int maxPasswordJobs = 64;
+    // What one account's tasks may hold in titles, descriptions and checklists together.
+    qint64 maxTaskBytesPerAccount = 16 * 1024 * 1024;
+    // Suggestions: per account per hour, and open (not done) at once.
+    int suggestionsPerHour = 10;
+    int maxOpenSuggestions = 20;
 };
 
 } // namespace karvo::server

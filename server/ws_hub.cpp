@@ -1,9 +1,12 @@
 #include "ws_hub.h"
 
+#include "login_throttle.h"
 #include "passwords.h"
 
+#include <QAbstractSocket>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSslSocket>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -17,9 +20,10 @@ WsHub::WsHub(Authenticator authenticate, QObject *parent)
 
 WsHub::~WsHub()
 {
-    const auto sockets = m_userOf.keys();
-    m_userOf.clear();
+    const auto sockets = m_peers.keys();
+    m_peers.clear();
     m_byUser.clear();
+    m_byAddress.clear();
     for (QWebSocket *s : sockets) {
         s->disconnect(this);
         s->abort();
@@ -42,7 +46,7 @@ QByteArray WsHub::frame(const char *event, const QByteArray &dataJson)
     return out;
 }
 
-void WsHub::accept(std::unique_ptr<QWebSocket> owned)
+void WsHub::accept(std::unique_ptr<QWebSocket> owned, QAbstractSocket *transport)
 {
     QWebSocket *socket = owned.release();
     // The URL carries the session token: read it here and never log it.
@@ -61,25 +65,77 @@ void WsHub::accept(std::unique_ptr<QWebSocket> owned)
                 QStringLiteral("Unauthorized"));
         return;
     }
-    if (m_userOf.size() >= m_maxTotal || m_byUser.count(userId) >= m_maxPerAccount) {
+    const QString address = addressKey(socket->peerAddress());
+    if (m_byUser.count(userId) >= m_limits.maxWebSocketsPerAccount ||
+        m_byAddress.count(address) >= m_limits.maxWebSocketsPerAddress ||
+        (m_peers.size() >= m_limits.maxWebSockets && !_makeRoom(userId, address))) {
         _refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated,
                 QStringLiteral("Too many connections"));
         return;
     }
     socket->setParent(this);
+    Peer peer;
+    peer.userId = userId;
+    peer.session = secretHash(token);
+    peer.address = address;
+    peer.transport = transport;
+    peer.order = ++m_order;
+    // Silence for too long, not even a ping, closes the socket.
+    peer.idle = new QTimer(socket);
+    peer.idle->setSingleShot(true);
+    peer.idle->start(m_limits.webSocketIdleTimeout);
+    connect(peer.idle, &QTimer::timeout, this,
+            [this, socket] { _drop(socket, QStringLiteral("Idle for too long")); });
+    QTimer *idle = peer.idle;
+    const auto heard = [idle] { idle->start(); };
+    connect(socket, &QWebSocket::textFrameReceived, idle, heard);
+    connect(socket, &QWebSocket::binaryFrameReceived, idle, heard);
+    connect(socket, &QWebSocket::pong, idle, heard);
+    m_peers.insert(socket, peer);
     m_byUser.insert(userId, socket);
-    m_userOf.insert(socket, userId);
-    m_sessionOf.insert(socket, secretHash(token));
+    m_byAddress.insert(address, socket);
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString &message) { _onText(socket, message); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { _remove(socket); });
     socket->sendTextMessage(QStringLiteral("{\"event\":\"connected\"}"));
 }
 
-void WsHub::setLimits(int perAccount, int total)
+void WsHub::setLimits(const ServerOptions::Limits &limits)
 {
-    m_maxPerAccount = perAccount;
-    m_maxTotal = total;
+    m_limits = limits;
+}
+
+QWebSocket *WsHub::_newest(const QList<QWebSocket *> &sockets) const
+{
+    QWebSocket *newest = nullptr;
+    for (QWebSocket *s : sockets) {
+        if (!newest || m_peers.value(s).order > m_peers.value(newest).order)
+            newest = s;
+    }
+    return newest;
+}
+
+bool WsHub::_makeRoom(const QString &userId, const QString &address)
+{
+    QString topUser, topAddress;
+    qsizetype userCount = 0, addressCount = 0;
+    for (const QString &key : m_byUser.uniqueKeys()) {
+        if (const qsizetype n = m_byUser.count(key); n > userCount)
+            topUser = key, userCount = n;
+    }
+    for (const QString &key : m_byAddress.uniqueKeys()) {
+        if (const qsizetype n = m_byAddress.count(key); n > addressCount)
+            topAddress = key, addressCount = n;
+    }
+    // The newcomer's own account or address, once it is in.
+    const qsizetype own = std::max(m_byUser.count(userId), m_byAddress.count(address)) + 1;
+    if (std::max(userCount, addressCount) <= own)
+        return false;
+    const QList<QWebSocket *> holder =
+        userCount >= addressCount ? m_byUser.values(topUser) : m_byAddress.values(topAddress);
+    if (QWebSocket *victim = _newest(holder))
+        _drop(victim, QStringLiteral("Too many connections"));
+    return true;
 }
 
 void WsHub::_refuse(QWebSocket *socket, QWebSocketProtocol::CloseCode code, const QString &reason)
@@ -93,50 +149,99 @@ void WsHub::_refuse(QWebSocket *socket, QWebSocketProtocol::CloseCode code, cons
     });
 }
 
+qint64 WsHub::_unsent(const Peer &peer) const
+{
+    if (!peer.transport)
+        return 0;
+    qint64 n = peer.transport->bytesToWrite();
+    if (const auto *tls = qobject_cast<const QSslSocket *>(peer.transport.data()))
+        n += tls->encryptedBytesToWrite();
+    return n;
+}
+
+void WsHub::_send(QWebSocket *socket, const QString &text)
+{
+    const auto it = m_peers.constFind(socket);
+    if (it == m_peers.cend())
+        return;
+    if (_unsent(*it) + text.size() > m_limits.maxWebSocketBacklogBytes) {
+        _abandon(socket);
+        return;
+    }
+    socket->sendTextMessage(text);
+}
+
 void WsHub::_onText(QWebSocket *socket, const QString &message)
 {
     // Anything but a well-formed ping is ignored; a bad frame never closes the socket.
     const QJsonDocument doc = QJsonDocument::fromJson(message.toUtf8());
     if (!doc.isObject())
         return;
-    if (doc.object().value(QLatin1String("event")).toString() == QLatin1String("ping"))
-        socket->sendTextMessage(QStringLiteral("{\"event\":\"pong\"}"));
+    if (doc.object().value(QLatin1String("event")).toString() != QLatin1String("ping"))
+        return;
+    ++m_pings;
+    const auto it = m_peers.find(socket);
+    if (it == m_peers.end())
+        return;
+    // One pong waits at a time: a client that pings without reading gets no more.
+    if (_unsent(*it) == 0)
+        it->pongQueued = false;
+    if (it->pongQueued)
+        return;
+    it->pongQueued = true;
+    _send(socket, QStringLiteral("{\"event\":\"pong\"}"));
+}
+
+void WsHub::_forget(QWebSocket *socket)
+{
+    const auto it = m_peers.find(socket);
+    if (it == m_peers.end())
+        return;
+    m_byUser.remove(it->userId, socket);
+    m_byAddress.remove(it->address, socket);
+    if (it->idle)
+        it->idle->stop();
+    m_peers.erase(it);
 }
 
 void WsHub::_remove(QWebSocket *socket)
 {
-    const auto it = m_userOf.find(socket);
-    if (it == m_userOf.end())
+    if (!m_peers.contains(socket))
         return;
-    m_byUser.remove(it.value(), socket);
-    m_userOf.erase(it);
-    m_sessionOf.remove(socket);
+    _forget(socket);
     socket->deleteLater();
 }
 
-void WsHub::_drop(QWebSocket *socket)
+void WsHub::_drop(QWebSocket *socket, const QString &reason)
 {
-    const auto it = m_userOf.find(socket);
-    if (it == m_userOf.end())
+    if (!m_peers.contains(socket))
         return;
-    m_byUser.remove(it.value(), socket);
-    m_userOf.erase(it);
-    m_sessionOf.remove(socket);
+    _forget(socket);
     socket->disconnect(this);
     connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Session ended"));
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
     // A peer that never answers the close handshake is cut off.
     QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
 }
 
+void WsHub::_abandon(QWebSocket *socket)
+{
+    if (!m_peers.contains(socket))
+        return;
+    _forget(socket);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
 void WsHub::sendToUser(const QString &userId, const char *event, const QByteArray &dataJson)
 {
-    const auto range = m_byUser.equal_range(userId);
-    if (range.first == range.second)
+    const QList<QWebSocket *> sockets = m_byUser.values(userId);
+    if (sockets.isEmpty())
         return;
     const QString text = QString::fromUtf8(frame(event, dataJson));
-    for (auto it = range.first; it != range.second; ++it)
-        it.value()->sendTextMessage(text);
+    for (QWebSocket *s : sockets)
+        _send(s, text);
 }
 
 void WsHub::closeUser(const QString &userId)
@@ -149,8 +254,8 @@ void WsHub::closeUser(const QString &userId)
 void WsHub::closeSessions(const QStringList &tokenHashes)
 {
     QList<QWebSocket *> sockets;
-    for (auto it = m_sessionOf.cbegin(); it != m_sessionOf.cend(); ++it) {
-        if (tokenHashes.contains(it.value()))
+    for (auto it = m_peers.cbegin(); it != m_peers.cend(); ++it) {
+        if (tokenHashes.contains(it->session))
             sockets.append(it.key());
     }
     for (QWebSocket *s : sockets)
@@ -165,6 +270,14 @@ int WsHub::connectionCount(const QString &userId) const
 QList<QString> WsHub::connectedUsers() const
 {
     return m_byUser.uniqueKeys();
+}
+
+qint64 WsHub::unsentBytes(const QString &userId) const
+{
+    qint64 n = 0;
+    for (QWebSocket *s : m_byUser.values(userId))
+        n += _unsent(m_peers.value(s));
+    return n;
 }
 
 } // namespace karvo::server

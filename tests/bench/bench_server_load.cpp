@@ -10,7 +10,11 @@
 //                     [--mix 20000] [--no-mix] [--abuse] [--hold]
 // --abuse runs only phase 3: another client's p99 and the server's memory, quiet and then
 // under each abuse (oversize WebSocket message and 300 sockets of one account, 500
-// connections with half-sent heads, 200 MiB bodies announced and full lists never read).
+// connections with half-sent heads, 200 MiB bodies announced and full lists never read,
+// WebSockets that never read with pings and fan-out of 1 MB tasks, 1,000 idle TCP
+// connections from one address, large lists read a few KB a second, password changes in a
+// loop, a flood of 100 KB suggestions). The abusers' raw sockets come from 127.0.0.2, the
+// victim from 127.0.0.1.
 // --hold keeps the server running after the phases and prints a token, for wrk.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,8 +27,9 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSslSocket>
 #include <QSslCertificate>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebSocket>
@@ -394,8 +399,17 @@ bool runAbuse(const QString &base, const QSslConfiguration &tls, quint16 port, q
         std::fflush(stdout);
         return percentile(r.latenciesMs, 99);
     };
+    auto rawConnectFrom = [&](const char *address) {
+        auto *s = new QSslSocket;
+        s->bind(QHostAddress(QString::fromLatin1(address)));
+        s->setSslConfiguration(tls);
+        s->setPeerVerifyName(QStringLiteral("localhost"));
+        s->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        return s;
+    };
     auto rawConnect = [&] {
         auto *s = new QSslSocket;
+        s->bind(QHostAddress(QStringLiteral("127.0.0.2")));
         s->setSslConfiguration(tls);
         s->setPeerVerifyName(QStringLiteral("localhost"));
         s->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
@@ -503,6 +517,167 @@ bool runAbuse(const QString &base, const QSslConfiguration &tls, quint16 port, q
         settle(2000);
         measure("victim, bodies and unread lists");
     }
+    settle(1000);
+
+    // 4. Sixteen WebSockets of one account that never read, each sending a thousand pings,
+    //    while thirty updates of a 1 MB task fan out to them.
+    {
+        std::vector<std::unique_ptr<QSslSocket>> sockets;
+        for (int i = 0; i < 16; ++i) {
+            sockets.emplace_back(rawConnectFrom("127.0.0.2"));
+            QSslSocket *s = sockets.back().get();
+            s->setReadBufferSize(4096);
+            QObject::connect(s, &QSslSocket::encrypted, s, [s, stranger] {
+                QByteArray out = "GET /ws?token=" + stranger.toLatin1() +
+                                 " HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\n"
+                                 "Connection: Upgrade\r\nSec-WebSocket-Key: "
+                                 "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+                const QByteArray ping = R"({"event":"ping"})";
+                for (int k = 0; k < 1000; ++k) {
+                    out += char(0x81);
+                    out += char(0x80 | ping.size());
+                    out += QByteArray(4, '\0'); // a zero mask leaves the payload as it is
+                    out += ping;
+                }
+                s->write(out);
+            });
+        }
+        settle(1000);
+        QNetworkAccessManager nam;
+        QNetworkReply *created =
+            nam.post(request("/tasks", stranger), QByteArray(R"({"title":"big"})"));
+        QEventLoop wait;
+        QObject::connect(created, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+        wait.exec();
+        const QString id =
+            QJsonDocument::fromJson(created->readAll()).object().value("id").toString();
+        delete created;
+        LoadRunner updater(2);
+        const QString checklistItem = QString(1000, QLatin1Char('c'));
+        QString checklist = QStringLiteral("[");
+        for (int k = 0; k < 800; ++k)
+            checklist += (k ? QStringLiteral(",") : QString()) +
+                         QStringLiteral(R"({"text":"%1","done":false})").arg(checklistItem);
+        checklist += QLatin1Char(']');
+        updater.run(30, [&](QNetworkAccessManager &n, int i) {
+            return n.put(request("/tasks/" + id, stranger),
+                         QStringLiteral(R"({"description":"%1","checklist":%2})")
+                             .arg(QString(100000, QChar(u'a' + i % 26)), checklist)
+                             .toUtf8());
+        });
+        measure("victim, WebSockets not read");
+    }
+    settle(1000);
+
+    // 5. 1,000 TCP connections from one address that never start TLS.
+    {
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < 1000; ++i) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            idle.back()->bind(QHostAddress(QStringLiteral("127.0.0.2")));
+            idle.back()->connectToHost(QStringLiteral("127.0.0.1"), port);
+        }
+        settle(1000);
+        int connected = 0;
+        for (auto &s : idle)
+            connected += s->state() == QAbstractSocket::ConnectedState;
+        std::printf("idle TCP connections from one address: %d of 1000 still connected\n",
+                    connected);
+        measure("victim, idle TCP");
+    }
+    settle(1000);
+
+    // 6. Ten connections reading the stranger's 6 MB list 4 KB a second.
+    std::vector<std::unique_ptr<QSslSocket>> slowReaders;
+    QTimer trickle;
+    {
+        for (int i = 0; i < 10; ++i) {
+            slowReaders.emplace_back(rawConnectFrom("127.0.0.2"));
+            QSslSocket *s = slowReaders.back().get();
+            s->setReadBufferSize(4096);
+            QObject::connect(s, &QSslSocket::encrypted, s, [s, stranger] {
+                s->write("GET /api/tasks HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " +
+                         stranger.toLatin1() + "\r\n\r\n");
+            });
+        }
+        QObject::connect(&trickle, &QTimer::timeout, &trickle, [&] {
+            for (auto &s : slowReaders)
+                s->read(4096);
+        });
+        trickle.start(1000);
+        settle(1000);
+        measure("victim, slow readers");
+    }
+    trickle.stop();
+    slowReaders.clear();
+    settle(1000);
+
+    // 7. Two connections changing the stranger's password in a loop, the right old one
+    //    each time.
+    {
+        QNetworkAccessManager nam;
+        QNetworkReply *r = nam.post(request("/auth/set-credentials", stranger),
+                                    QByteArray(R"({"username":"stranger","password":"secret1"})"));
+        QEventLoop wait;
+        QObject::connect(r, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+        wait.exec();
+        delete r;
+        QNetworkAccessManager changers[2];
+        int refused = 0, sent = 0, other = 0;
+        bool stop = false;
+        std::function<void(QNetworkAccessManager &)> change = [&](QNetworkAccessManager &n) {
+            QNetworkReply *reply =
+                n.post(request("/profile/change-password", stranger),
+                       QByteArray(R"({"oldPassword":"secret1","newPassword":"secret1"})"));
+            ++sent;
+            QNetworkAccessManager *manager = &n;
+            QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply, manager] {
+                const int status =
+                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                refused += status == 429;
+                if (status != 429 && status != 200 && other++ == 0)
+                    std::printf("first other failure: %d %s\n", status,
+                                reply->peek(200).constData());
+                reply->deleteLater();
+                if (!stop)
+                    change(*manager);
+            });
+        };
+        change(changers[0]);
+        change(changers[1]);
+        measure("victim, password changes");
+        stop = true;
+        settle(500);
+        std::printf("password changes: %d sent, %d refused with 429, %d other failures\n", sent,
+                    refused, other);
+    }
+    settle(1000);
+
+    // 8. 300 suggestions of 100 KB from one account.
+    {
+        LoadRunner flooder(4);
+        int refused = 0, other = 0;
+        const QString text(100000, QLatin1Char('s'));
+        const auto r = flooder.run(
+            300,
+            [&](QNetworkAccessManager &n, int i) {
+                return n.post(
+                    request("/suggestions", stranger),
+                    QStringLiteral(R"({"title":"s %1","body":"%2"})").arg(i).arg(text).toUtf8());
+            },
+            [&](int, QNetworkReply *reply) {
+                const int status =
+                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                refused += status == 429;
+                if (status != 429 && status != 200 && other++ == 0)
+                    std::printf("first other failure: %d %s\n", status,
+                                reply->peek(200).constData());
+            });
+        std::printf("suggestions: 300 sent in %.1f s, %d refused with 429, %d other failures\n",
+                    r.seconds, refused, other);
+        measure("victim, suggestion flood");
+    }
+
     std::printf("quiet p99 %.2f ms (the abuse phases above should stay within %.2f ms)\n", quiet,
                 2 * quiet);
     return true;

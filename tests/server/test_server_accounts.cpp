@@ -278,16 +278,25 @@ private Q_SLOTS:
                                    .match(f.server().mailer().sent().last().body)
                                    .captured(1);
         QVERIFY(!mailed.isEmpty());
-        QCOMPARE(f.call("POST", "/api/auth/login", {},
-                        QJsonObject{{"username", "judy"}, {"password", "secret1"}})
-                     .status,
-                 401);
-        // The reset ended every session; the mailed password opens a new one.
-        QCOMPARE(f.call("GET", "/api/auth/me", j.token).status, 401);
+        // Whoever asked may not be the owner: until the mailed password is used, the old one
+        // and every session stay.
+        const Reply oldStill = f.call("POST", "/api/auth/login", {},
+                                      QJsonObject{{"username", "judy"}, {"password", "secret1"}});
+        QCOMPARE(oldStill.status, 200);
+        QCOMPARE(f.call("GET", "/api/auth/me", j.token).status, 200);
         const Reply relogin = f.call("POST", "/api/auth/login", {},
                                      QJsonObject{{"username", "judy"}, {"password", mailed}});
         QCOMPARE(relogin.status, 200);
         const Account j2{relogin.object().value("token").toString(), j.id};
+        // Its first use ends every other session and retires the old password.
+        QCOMPARE(f.call("GET", "/api/auth/me", j.token).status, 401);
+        QCOMPARE(f.call("GET", "/api/auth/me", oldStill.object().value("token").toString()).status,
+                 401);
+        QCOMPARE(f.call("GET", "/api/auth/me", j2.token).status, 200);
+        QCOMPARE(f.call("POST", "/api/auth/login", {},
+                        QJsonObject{{"username", "judy"}, {"password", "secret1"}})
+                     .status,
+                 401);
 
         QCOMPARE(f.call("POST", "/api/profile/change-password", j2.token,
                         QJsonObject{{"oldPassword", "bad-old"}, {"newPassword", "newpass1"}})
@@ -329,7 +338,8 @@ private Q_SLOTS:
         const Account a = verified(f, "mona", "mona@example.org");
         const qsizetype mailsBefore = f.server().mailer().sent().size();
         f.server().database().exec(
-            QStringLiteral("CREATE TRIGGER refuse_password BEFORE UPDATE OF password_hash ON users "
+            QStringLiteral("CREATE TRIGGER refuse_password BEFORE UPDATE OF password_hash, "
+                           "reset_password_hash ON users "
                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
         const Reply r = signedIn ? f.call("POST", "/api/profile/send-password", a.token)
                                  : f.call("POST", "/api/auth/forgot-password", {},

@@ -192,6 +192,51 @@ private Q_SLOTS:
         const Account admin = f.admin("boss");
         QCOMPARE(f.call("GET", "/api/admin/stats/activity?period=decade", admin.token).status, 400);
     }
+
+    // One account sends a few suggestions an hour and keeps a bounded number open; the
+    // administrators' list can be read a page at a time, and whole as before.
+    void oneAccountCannotFloodTheInbox()
+    {
+        ServerFixture f([](ServerOptions &o) {
+            o.suggestionsPerHour = 3;
+            o.maxOpenSuggestions = 4;
+        });
+        const Account admin = f.admin("boss");
+        const Account user = f.registerUser("flooder");
+        const Account other = f.registerUser("polite");
+        auto post = [&](const Account &a, const QString &title) {
+            return f.call("POST", "/api/suggestions", a.token, QJsonObject{{"title", title}});
+        };
+        QStringList ids;
+        for (int i = 0; i < 3; ++i) {
+            const Reply r = post(user, QStringLiteral("s%1").arg(i));
+            QCOMPARE(r.status, 200);
+            ids.append(r.object().value("id").toString());
+        }
+        QCOMPARE(post(user, "too soon").status, 429);
+        QCOMPARE(post(other, "mine").status, 200);
+        f.advance(60 * 60);
+        QCOMPARE(post(user, "s3").status, 200);
+        // Four open: the next waits for one to be done.
+        QCOMPARE(post(user, "s4").status, 429);
+        QCOMPARE(f.call("PUT", "/api/suggestions/" + ids[0], admin.token).status, 200);
+        QCOMPARE(post(user, "s4").status, 200);
+
+        QCOMPARE(f.call("GET", "/api/suggestions", admin.token).array().size(), 6);
+        QSet<QString> seen;
+        for (int offset = 0; offset < 6; offset += 4) {
+            const QJsonArray page =
+                f.call("GET", QStringLiteral("/api/suggestions?limit=4&offset=%1").arg(offset),
+                       admin.token)
+                    .array();
+            QCOMPARE(page.size(), offset == 0 ? 4 : 2);
+            for (const QJsonValue &v : page)
+                seen.insert(v.toObject().value("id").toString());
+        }
+        QCOMPARE(seen.size(), 6);
+        QCOMPARE(f.call("GET", "/api/suggestions?limit=0", admin.token).status, 400);
+        QCOMPARE(f.call("GET", "/api/suggestions?limit=4", user.token).status, 403);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServerSuggestions)

@@ -1,6 +1,7 @@
 // The WebSocket at /ws: token check, ping/pong, fan-out per account, bad frames.
 #include "api.h"
 #include "database.h"
+#include "mailer.h"
 #include "server_fixture.h"
 
 #include <QTest>
@@ -20,7 +21,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("actingSessionEnds");
         QTest::newRow("password change") << "change-password" << false;
         QTest::newRow("password mailed to the owner") << "send-password" << false;
-        QTest::newRow("password reset") << "forgot-password" << true;
+        QTest::newRow("mailed password first used") << "forgot-password" << true;
         QTest::newRow("account deletion") << "sweep" << true;
     }
     void endedSessionsLoseTheirSockets()
@@ -53,6 +54,14 @@ private Q_SLOTS:
         } else if (action == "forgot-password") {
             QCOMPARE(f.call("POST", "/api/auth/forgot-password", {},
                             QJsonObject{{"username", "owner"}, {"lang", "en"}})
+                         .status,
+                     200);
+            // Asking alone ends nothing; the mailed password's first use does.
+            QCOMPARE(f.call("GET", "/api/auth/me", other).status, 200);
+            const QString body = f.server().mailer().sent().last().body;
+            const QString mailed = body.mid(body.lastIndexOf(QLatin1Char(' ')) + 1).trimmed();
+            QCOMPARE(f.call("POST", "/api/auth/login", {},
+                            QJsonObject{{"username", "owner"}, {"password", mailed}})
                          .status,
                      200);
         } else {
