@@ -1,6 +1,7 @@
 #include "screens/kanban/kanban_column.h"
 
 #include "app.h"
+#include "components/ui/accessible_text.h"
 #include "components/ui/app_button.h"
 #include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"
@@ -418,7 +419,7 @@ void KanbanColumnHeader::setContent(const QString &title, const QColor &color, i
     _title = title;
     _color = color;
     _count = count;
-    setAccessibleName(accessibleName);
+    setAccessibleNameIfChanged(this, accessibleName);
     update();
 }
 
@@ -529,7 +530,7 @@ void KanbanColumn::setColumn(const ColumnConfig &config, QList<Task> tasks,
     _model->setTasks(std::move(tasks), categories, config.statusKey == kDoneKey);
     _header->setContent(config.title, config.color, count,
                         texts.cardCount.arg(config.title).arg(count));
-    _list->setAccessibleName(config.title);
+    setAccessibleNameIfChanged(_list, config.title);
     _empty->setText(texts.noTasks);
     _empty->setFont(_theme.font(13));
     QPalette palette = _empty->palette();

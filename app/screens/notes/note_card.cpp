@@ -1,5 +1,6 @@
 #include "screens/notes/note_card.h"
 
+#include "components/ui/accessible_text.h"
 #include "components/ui/clamped_text.h"
 #include "components/ui/icon.h"
 #include "components/ui/keyboard_focus.h"
@@ -84,7 +85,7 @@ void NoteCard::setNote(const Note &note, bool expanded, UiLanguage language,
     _date->setText(
         localeOf(language).toString(note.createdAt.toLocalTime(), QStringLiteral("d MMM, HH:mm")));
     _delete->setToolTipText(NotesTexts::of(language).deleteNote);
-    setAccessibleName(note.subject.isEmpty() ? note.text.left(80) : note.subject);
+    setAccessibleNameIfChanged(this, note.subject.isEmpty() ? note.text.left(80) : note.subject);
     _applyTheme();
     _fitLines();
     updateGeometry();

@@ -1,5 +1,6 @@
 #include "screens/notes/note_list_row.h"
 
+#include "components/ui/accessible_text.h"
 #include "components/ui/icon.h"
 #include "components/ui/keyboard_focus.h"
 #include "screens/notes/notes_texts.h"
@@ -55,7 +56,7 @@ void NoteListRow::setNote(const Note &note, bool lastRow, UiLanguage language,
     _lastRow = lastRow;
     _onDelete = std::move(onDelete);
     setText(_label(note));
-    setAccessibleName(text());
+    setAccessibleNameIfChanged(this, text());
     _delete->setToolTipText(NotesTexts::of(language).deleteNote);
     update();
 }

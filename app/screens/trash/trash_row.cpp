@@ -1,5 +1,6 @@
 #include "screens/trash/trash_row.h"
 
+#include "components/ui/accessible_text.h"
 #include "components/ui/app_button.h"
 #include "components/ui/icon.h"
 #include "screens/trash/trash_texts.h"
@@ -106,7 +107,7 @@ void TrashRow::setTask(const Task &task, const QString &deletedText, UiLanguage 
     _deleted->setVisible(!deletedText.isEmpty());
     _restore->setText(texts.restore);
     _delete->setToolTipText(texts.deletePermanently);
-    setAccessibleName(_title->text());
+    setAccessibleNameIfChanged(this, _title->text());
 }
 
 void TrashRow::_applyTheme()
