@@ -16,6 +16,7 @@ HomeTexts english()
     t.fabToolTip = QStringLiteral("⌥Space — quick task");
     t.noTasks = QStringLiteral("No tasks for this day");
     t.tapPlus = QStringLiteral("Tap + to create");
+    t.dayScroll = QStringLiteral("The day's tasks");
     t.defaultUserName = QStringLiteral("User");
     t.withoutRegistration = QStringLiteral("Without registration");
     t.newSuggestionTitle = QStringLiteral("New suggestion");
@@ -44,6 +45,7 @@ HomeTexts russian()
     t.fabToolTip = QStringLiteral("⌥Space — быстрая задача");
     t.noTasks = QStringLiteral("Нет задач на этот день");
     t.tapPlus = QStringLiteral("Нажмите + чтобы создать");
+    t.dayScroll = QStringLiteral("Задачи дня");
     t.defaultUserName = QStringLiteral("Пользователь");
     t.withoutRegistration = QStringLiteral("Без регистрации");
     t.newSuggestionTitle = QStringLiteral("Новое предложение");
