@@ -1,5 +1,7 @@
 #include "components/category_chip.h"
 
+#include "components/ui/accessible_text.h"
+#include "components/ui/click_routed_accessible.h"
 #include "components/ui/keyboard_focus.h"
 #include "theme/theme.h"
 
@@ -38,6 +40,7 @@ CategoryChip::CategoryChip(const QString &label, const CategoryColors &colors, c
       _focus(new KeyboardFocus(this, theme)), _animation(new QVariantAnimation(this))
 {
     setCheckable(true);
+    routeAccessibleActionsToClick(this);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -53,7 +56,7 @@ CategoryChip::CategoryChip(const QString &label, const CategoryColors &colors, c
 void CategoryChip::setLabel(const QString &label)
 {
     setText(label);
-    setAccessibleName(label);
+    setAccessibleNameIfChanged(this, label);
     updateGeometry();
 }
 

@@ -1,5 +1,7 @@
 #include "components/date_strip.h"
 
+#include "components/ui/accessible_text.h"
+#include "components/ui/click_routed_accessible.h"
 #include "components/ui/icon.h"
 #include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"
@@ -103,6 +105,7 @@ DateStripCell::DateStripCell(const Theme &theme, QWidget *parent)
       _fillAnimation(new QVariantAnimation(this))
 {
     setCheckable(true);
+    routeAccessibleActionsToClick(this);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -515,8 +518,9 @@ void DateStrip::_refresh()
         const DayTaskCount count = counts.value(day);
         DateStripCell *cell = _cells[i];
         cell->setDay(day, count, names.value(i), day == today);
-        cell->setAccessibleName(cellName(day, count.count, language));
-        cell->setAccessibleDescription(count.hasRecurring ? texts.hasRecurring : QString());
+        setAccessibleNameIfChanged(cell, cellName(day, count.count, language));
+        setAccessibleDescriptionIfChanged(cell,
+                                          count.hasRecurring ? texts.hasRecurring : QString());
     }
     _title->setText(monthTitleFor(monday.addDays(3), language));
     _updateSelection();

@@ -1,5 +1,6 @@
 #include "components/important_carousel.h"
 
+#include "components/ui/accessible_text.h"
 #include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"
 #include "providers/recurrence.h"
@@ -208,7 +209,7 @@ void CarouselItem::_showTask()
 {
     const QString title = _task.title + QStringLiteral(" #") + QString::number(_task.taskNumber);
     _title->setText(title);
-    setAccessibleName(title);
+    setAccessibleNameIfChanged(this, title);
 
     const bool hasDate = _task.dueDate.has_value();
     const bool hasTime = _task.timeFrom.has_value();
@@ -224,7 +225,7 @@ void CarouselItem::_showTask()
         info << _dateLabel->text();
     if (hasTime)
         info << _timeLabel->text();
-    setAccessibleDescription(info.join(QStringLiteral(", ")));
+    setAccessibleDescriptionIfChanged(this, info.join(QStringLiteral(", ")));
     updateGeometry();
     update();
 }

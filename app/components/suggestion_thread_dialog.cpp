@@ -86,7 +86,9 @@ QCoro::Task<void> showThread(QWidget *context, ApiService &api, const Theme &the
             auto *dialog =
                 new SuggestionThreadDialog(api, theme, std::move(suggestion), asAdmin, unreadMode);
             QObject::connect(dialog, &SuggestionThreadDialog::closeRequested, &modal,
-                             &AdaptiveModal::dismiss);
+                             &AdaptiveModal::requestDismiss);
+            // A reply written but not sent is not thrown away without asking.
+            modal.setDismissGuard([dialog] { return dialog->hasUnsentReply(); });
             return dialog;
         },
         options);
@@ -290,8 +292,27 @@ void SuggestionThreadDialog::_buildChat()
 {
     clearColumn(_chatColumn);
     auto *layout = static_cast<QVBoxLayout *>(_chatColumn->layout());
+    const SuggestionThreadTexts &texts = _texts();
+    std::optional<bool> previousOwn;
     for (const SuggestionReply &reply : std::as_const(_replies)) {
         const bool own = reply.isAdmin == _asAdmin;
+        // The two sides' bubbles differ little in colour: a run of replies from one side
+        // starts with that side's name.
+        if (previousOwn != own) {
+            auto *name = new QLabel(own             ? texts.you
+                                    : reply.isAdmin ? texts.administrator
+                                                    : texts.user,
+                                    _chatColumn);
+            name->setObjectName(QStringLiteral("replySide"));
+            name->setFont(_theme.font(_style.sideNameSize, 600));
+            QPalette palette = name->palette();
+            palette.setColor(QPalette::WindowText, _style.secondary);
+            name->setPalette(palette);
+            name->setAlignment(own ? Qt::AlignRight : Qt::AlignLeft);
+            name->setContentsMargins(0, 0, 0, _style.sideNameGap);
+            layout->addWidget(name);
+        }
+        previousOwn = own;
         // A row per reply: the free space beside the bubble lets it wrap at its own width.
         auto *row = new QWidget(_chatColumn);
         auto *rowLayout = new QHBoxLayout(row);
@@ -555,6 +576,15 @@ QCoro::Task<void> SuggestionThreadDialog::_send()
         Snackbar::showMessage(this, *error, _theme);
     _sending = false;
     _applyState();
+    // The send button gave the focus away while it was disabled: the next reply is written
+    // where the last one was.
+    if (_inputRow->isVisible())
+        _replyController->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+bool SuggestionThreadDialog::hasUnsentReply() const
+{
+    return !_replyController->text().trimmed().isEmpty();
 }
 
 } // namespace karvo

@@ -73,6 +73,9 @@ public:
     QList<SuggestionCard *> cards() const;
     QList<ReplyBubble *> bubbles() const;
 
+    // A reply is written in the field and not sent.
+    bool hasUnsentReply() const;
+
     void _selectSuggestion(Suggestion suggestion);
     void _back();
     QCoro::Task<void> _send();

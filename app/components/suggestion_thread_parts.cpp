@@ -22,6 +22,9 @@ SuggestionThreadTexts english()
     t.back = QStringLiteral("Back");
     t.close = QStringLiteral("Close");
     t.send = QStringLiteral("Send");
+    t.you = QStringLiteral("You");
+    t.administrator = QStringLiteral("Administrator");
+    t.user = QStringLiteral("User");
     t.dialogName = t.replies;
     return t;
 }
@@ -35,6 +38,9 @@ SuggestionThreadTexts russian()
     t.back = QStringLiteral(u"Назад");
     t.close = QStringLiteral(u"Закрыть");
     t.send = QStringLiteral(u"Отправить");
+    t.you = QStringLiteral(u"Вы");
+    t.administrator = QStringLiteral(u"Администратор");
+    t.user = QStringLiteral(u"Пользователь");
     t.dialogName = t.replies;
     return t;
 }

@@ -24,6 +24,10 @@ struct SuggestionThreadTexts {
     QString close;
     QString send;
     QString dialogName; // accessible name of the dialog
+    // Above each run of replies from one side: the viewer's own, or the other side's.
+    QString you;
+    QString administrator;
+    QString user;
 
     static const SuggestionThreadTexts &of(UiLanguage language);
 };
@@ -56,6 +60,8 @@ struct SuggestionThreadStyle {
     double cardBodySize = 13;
     double replySize = 14;
     double timeSize = 10;
+    double sideNameSize = 11;
+    int sideNameGap = 2; // between a side's name and its first bubble
     double emptySize = 14;
     double ownTint = 0.12; // of the accent colour, under the viewer's own replies
     double pressedTint = 0.08;

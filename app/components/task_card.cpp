@@ -3,6 +3,7 @@
 #include "components/ui/title_marquee.h"
 
 #include "app.h"
+#include "components/ui/accessible_text.h"
 #include "components/ui/clock_animation.h"
 #include "components/ui/icon.h"
 #include "components/ui/keyboard_focus.h"
@@ -12,6 +13,7 @@
 #include "theme/theme.h"
 #include "utils/category_utils.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -39,6 +41,8 @@ struct TaskCardTexts {
     QString collapse;
     QString markDone;
     QString markNotDone;
+    QString markTitleDone; // accessible name of the complete button, "%1" the title
+    QString markTitleNotDone;
     QString remove;
     QString numberPrefix; // "number 12"
     QString done;
@@ -49,17 +53,26 @@ struct TaskCardTexts {
     static const TaskCardTexts &of(UiLanguage language)
     {
         static const TaskCardTexts en{
-            QStringLiteral("Expand"),       QStringLiteral("Collapse"),
-            QStringLiteral("Mark as done"), QStringLiteral("Mark as not done"),
-            QStringLiteral("Delete"),       QStringLiteral("number "),
-            QStringLiteral("done"),         QStringLiteral("overdue"),
-            QStringLiteral("important"),    QStringLiteral("recurring"),
+            QStringLiteral("Expand"),
+            QStringLiteral("Collapse"),
+            QStringLiteral("Mark as done"),
+            QStringLiteral("Mark as not done"),
+            QStringLiteral("Mark %1 as done"),
+            QStringLiteral("Mark %1 as not done"),
+            QStringLiteral("Delete"),
+            QStringLiteral("number "),
+            QStringLiteral("done"),
+            QStringLiteral("overdue"),
+            QStringLiteral("important"),
+            QStringLiteral("recurring"),
         };
         static const TaskCardTexts ru{
             QStringLiteral(u"Развернуть"),
             QStringLiteral(u"Свернуть"),
             QStringLiteral(u"Отметить выполненной"),
             QStringLiteral(u"Снять отметку о выполнении"),
+            QStringLiteral(u"Отметить «%1» выполненной"),
+            QStringLiteral(u"Снять отметку о выполнении с «%1»"),
             QStringLiteral(u"Удалить"),
             QStringLiteral(u"номер "),
             QStringLiteral(u"выполнена"),
@@ -90,6 +103,36 @@ QLabel *makeBodyLabel(QWidget *parent)
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return label;
+}
+
+// A card is a control that opens its task (Return, a double click): a button to an
+// assistive client, named by the title, whose Press opens the task.
+class TaskCardAccessible : public QAccessibleWidget {
+public:
+    explicit TaskCardAccessible(TaskCard *card) : QAccessibleWidget(card, QAccessible::Button) {}
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name != pressAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        const auto *card = static_cast<const TaskCard *>(widget());
+        if (card->inputs().onOpen)
+            card->inputs().onOpen();
+    }
+};
+
+QAccessibleInterface *taskCardAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(TaskCard::staticMetaObject.className()) &&
+        object->isWidgetType())
+        return new TaskCardAccessible(static_cast<TaskCard *>(object));
+    return nullptr;
 }
 
 } // namespace
@@ -215,6 +258,11 @@ TaskCard::TaskCard(TaskCardInputs inputs, const Theme &theme, Clock &clock, QWid
       _focus(new KeyboardFocus(this, theme)), _arrowTurn(new ClockAnimation(clock, this)),
       _unfold(new ClockAnimation(clock, this))
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(taskCardAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setObjectName(QStringLiteral("taskCard"));
     setFocusPolicy(Qt::TabFocus); // a click must not take the focus from a search field
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -369,8 +417,37 @@ QString TaskCard::subtitleText() const
     return _subtitleLine->text();
 }
 
-void TaskCard::setInputs(TaskCardInputs inputs)
+bool TaskCard::showsSame(const TaskCardInputs &a, const TaskCardInputs &b)
 {
+    const Task &x = a.task;
+    const Task &y = b.task;
+    const bool sameTask = x.id == y.id && x.categoryId == y.categoryId && x.title == y.title &&
+                          x.description == y.description && x.checklist == y.checklist &&
+                          x.taskNumber == y.taskNumber && x.status == y.status &&
+                          x.isImportant == y.isImportant && x.dueDate == y.dueDate &&
+                          x.timeFrom == y.timeFrom && x.timeTo == y.timeTo &&
+                          x.isRecurring == y.isRecurring && x.recurrenceRule == y.recurrenceRule &&
+                          x.deletedAt == y.deletedAt;
+    const auto sameCategory = [](const std::optional<TaskCategory> &p,
+                                 const std::optional<TaskCategory> &q) {
+        if (p.has_value() != q.has_value())
+            return false;
+        return !p || (p->id == q->id && p->name == q->name && p->colors() == q->colors() &&
+                      p->iconName == q->iconName);
+    };
+    return sameTask && sameCategory(a.category, b.category) && a.compact == b.compact &&
+           a.trailingLabel == b.trailingLabel && bool(a.onOpen) == bool(b.onOpen) &&
+           bool(a.onToggle) == bool(b.onToggle) && bool(a.onDelete) == bool(b.onDelete);
+}
+
+bool TaskCard::setInputs(TaskCardInputs inputs)
+{
+    // The same look again (lists rebind their rows often): keep the actions, touch nothing
+    // else, so that no geometry, paint or accessibility event follows.
+    if (showsSame(_inputs, inputs) && inputs.task.isOverdue(_clock) == _overdue) {
+        _inputs = std::move(inputs);
+        return false;
+    }
     const bool sameTask = inputs.task.id == _inputs.task.id;
     const bool compactChanged = inputs.compact != _inputs.compact;
     _inputs = std::move(inputs);
@@ -388,6 +465,7 @@ void TaskCard::setInputs(TaskCardInputs inputs)
         _applyTheme();
     else
         _applyInputs();
+    return true;
 }
 
 void TaskCard::setTask(const Task &task, std::optional<TaskCategory> category)
@@ -502,11 +580,13 @@ void TaskCard::_applyTexts()
 
     _subtitleLine->setText(_subtitle(task, category, l10n));
     _unfoldButton->setToolTipText(_expanded ? t.collapse : t.expand);
-    _completeButton->setToolTipText(done ? t.markNotDone : t.markDone);
+    // Each card's button says which task it completes.
+    _completeButton->setToolTipText(done ? t.markNotDone : t.markDone,
+                                    (done ? t.markTitleNotDone : t.markTitleDone).arg(task.title));
     _deleteButton->setToolTipText(t.remove);
-    _overdueMark->setAccessibleName(t.overdue);
-    _importantMark->setAccessibleName(t.important);
-    _recurringMark->setAccessibleName(t.recurring);
+    setAccessibleNameIfChanged(_overdueMark, t.overdue);
+    setAccessibleNameIfChanged(_importantMark, t.important);
+    setAccessibleNameIfChanged(_recurringMark, t.recurring);
 
     // What a screen reader says of the card: title, number, time, category and state.
     QStringList parts{task.title, t.numberPrefix + QString::number(task.taskNumber)};
@@ -527,8 +607,8 @@ void TaskCard::_applyTexts()
         parts << t.recurring;
     if (_inputs.trailingLabel && !_inputs.trailingLabel->isEmpty())
         parts << *_inputs.trailingLabel;
-    setAccessibleName(task.title);
-    setAccessibleDescription(parts.join(QStringLiteral(", ")));
+    setAccessibleNameIfChanged(this, task.title);
+    setAccessibleDescriptionIfChanged(this, parts.join(QStringLiteral(", ")));
 }
 
 void TaskCard::_buildExpandedSection()
@@ -699,28 +779,39 @@ void TaskCard::changeEvent(QEvent *event)
 void TaskCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect()).adjusted(_style.shadowSide(), _style.shadowTop(),
                                                  -_style.shadowSide(), -_style.shadowBottom());
     const qreal radius = _style.radius;
-
-    // A soft shadow: layers from wide to narrow, each adding a share of the colour, so the
-    // edge fades over the blur width.
-    p.setPen(Qt::NoPen);
-    QColor layer = _style.shadow;
-    layer.setAlphaF(_style.shadow.alphaF() / _style.shadowLayers);
-    for (int i = 0; i < _style.shadowLayers; ++i) {
-        const qreal t = _style.shadowLayers == 1 ? 0.5 : qreal(i) / (_style.shadowLayers - 1);
-        const qreal grow = _style.shadowBlur / 2 * (1 - 2 * t);
-        const QRectF r =
-            frame.translated(0, _style.shadowOffsetY).adjusted(-grow, -grow, grow, grow);
-        const qreal rr = std::max<qreal>(0, radius + grow);
-        p.setBrush(layer);
-        p.drawRoundedRect(r, rr, rr);
+    // The frame and its layered shadow are the same on every paint of the same size and
+    // colours: drawn once into a pixmap.
+    const qreal dpr = devicePixelRatioF();
+    const FrameKey key{size(), dpr, colors().bg, _style.shadow, _style.radius};
+    if (!(key == _frameKey) || _frame.isNull()) {
+        _frameKey = key;
+        _frame = QPixmap((QSizeF(size()) * dpr).toSize());
+        _frame.setDevicePixelRatio(dpr);
+        _frame.fill(Qt::transparent);
+        QPainter f(&_frame);
+        f.setRenderHint(QPainter::Antialiasing);
+        // A soft shadow: layers from wide to narrow, each adding a share of the colour, so
+        // the edge fades over the blur width.
+        f.setPen(Qt::NoPen);
+        QColor layer = _style.shadow;
+        layer.setAlphaF(_style.shadow.alphaF() / _style.shadowLayers);
+        for (int i = 0; i < _style.shadowLayers; ++i) {
+            const qreal t = _style.shadowLayers == 1 ? 0.5 : qreal(i) / (_style.shadowLayers - 1);
+            const qreal grow = _style.shadowBlur / 2 * (1 - 2 * t);
+            const QRectF r =
+                frame.translated(0, _style.shadowOffsetY).adjusted(-grow, -grow, grow, grow);
+            const qreal rr = std::max<qreal>(0, radius + grow);
+            f.setBrush(layer);
+            f.drawRoundedRect(r, rr, rr);
+        }
+        f.setBrush(colors().bg);
+        f.drawRoundedRect(frame, radius, radius);
     }
-
-    p.setBrush(colors().bg);
-    p.drawRoundedRect(frame, radius, radius);
+    p.drawPixmap(0, 0, _frame);
+    p.setRenderHint(QPainter::Antialiasing);
     _focus->paintRing(p, frame, radius);
 }
 

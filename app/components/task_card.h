@@ -5,6 +5,7 @@
 #include "utils/clock.h"
 
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
 #include <algorithm>
@@ -117,7 +118,11 @@ public:
              QWidget *parent = nullptr);
     ~TaskCard() override;
 
-    void setInputs(TaskCardInputs inputs);
+    // Returns whether the card changed: inputs that look the same (and an overdue mark that
+    // still holds) only replace the actions.
+    bool setInputs(TaskCardInputs inputs);
+    // Whether two inputs draw the same card (the actions compared only by presence).
+    static bool showsSame(const TaskCardInputs &a, const TaskCardInputs &b);
     // The same inputs with another version of the task (and its category).
     void setTask(const Task &task, std::optional<TaskCategory> category);
     const TaskCardInputs &inputs() const { return _inputs; }
@@ -201,6 +206,18 @@ private:
     QHBoxLayout *_row = nullptr;
     QVBoxLayout *_textColumn = nullptr;
     task_card_detail::Reveal *_reveal = nullptr;
+
+    // The painted frame and shadow, and what they were painted for.
+    struct FrameKey {
+        QSize size;
+        qreal dpr = 0;
+        QColor bg;
+        QColor shadow;
+        int radius = 0;
+        bool operator==(const FrameKey &) const = default;
+    };
+    FrameKey _frameKey;
+    QPixmap _frame;
 
     ClockAnimation *_arrowTurn;
     ClockAnimation *_unfold;

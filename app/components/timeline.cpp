@@ -74,6 +74,7 @@ void Timeline::setData(QList<Task> tasks, QHash<QString, TaskCategory> categorie
     }
     _heights = std::move(kept);
     _layoutRows();
+    update(); // the time labels
 }
 
 QList<TaskCard *> Timeline::liveCards() const
@@ -163,16 +164,37 @@ void Timeline::_bind(TaskCard *card, const Task &task)
             inputs.category = *it;
     }
     inputs.compact = _compact;
+    // The actions look the task up when run: a card kept bound needs no new ones.
     QPointer<Timeline> self(this);
-    inputs.onOpen = [self, task] {
-        if (self)
-            Q_EMIT self->editRequested(task);
+    const QString id = task.id;
+    inputs.onOpen = [self, id] {
+        if (self) {
+            if (const Task *row = self->_row(id))
+                Q_EMIT self->editRequested(*row);
+        }
     };
-    inputs.onToggle = [self, task] {
-        if (self)
-            Q_EMIT self->toggleRequested(task);
+    inputs.onToggle = [self, id] {
+        if (self) {
+            if (const Task *row = self->_row(id))
+                Q_EMIT self->toggleRequested(*row);
+        }
     };
-    card->setInputs(std::move(inputs));
+    if (card->setInputs(std::move(inputs)))
+        ++_binds;
+}
+
+const Task *Timeline::_row(const QString &taskId) const
+{
+    for (const Task &task : _rows) {
+        if (task.id == taskId)
+            return &task;
+    }
+    return nullptr;
+}
+
+int Timeline::_measure(TaskCard *card, int width) const
+{
+    return card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
 }
 
 void Timeline::_layoutRows()
@@ -181,6 +203,7 @@ void Timeline::_layoutRows()
         return;
     _inLayout = true;
     _layoutQueued = false;
+    ++_passes;
     _updateHeight();
     // Cards are made for what is seen: nothing before the timeline is shown in its place.
     if (!isVisible()) {
@@ -214,8 +237,13 @@ void Timeline::_layoutRows()
     const int x = _style.sideMargin + _style.timeColumn + _style.timeGap;
     const int w = _cardWidth();
     bool heightsChanged = false;
+    bool moved = false;
+    bool chainChanged = false;
     for (int row = firstRow; row < lastRow; ++row) {
         const Task &task = _rows.at(row);
+        // A card that was not this row's before may stand anywhere in the focus chain.
+        if (!_live.contains(task.id))
+            chainChanged = true;
         TaskCard *card = _takeCard(task.id);
         if (!card) {
             card = new TaskCard(TaskCardInputs{task}, _theme, _clock, this);
@@ -224,14 +252,20 @@ void Timeline::_layoutRows()
         }
         _bind(card, task);
         _live.insert(task.id, card);
-        const int h =
-            card->hasHeightForWidth() ? card->heightForWidth(w) : card->sizeHint().height();
+        const int h = _measure(card, w);
         if (_heights.value(task.id, _estimatedHeight()) != h) {
             _heights.insert(task.id, h);
             heightsChanged = true;
         }
-        card->setGeometry(x, _tops.at(row), w, h);
-        card->show();
+        const QRect place(x, _tops.at(row), w, h);
+        if (card->geometry() != place) {
+            card->setGeometry(place);
+            moved = true;
+        }
+        if (card->isHidden()) {
+            card->show();
+            moved = true;
+        }
     }
     if (heightsChanged) {
         // Rows below moved: place the cards again with the measured heights.
@@ -241,8 +275,38 @@ void Timeline::_layoutRows()
             card->setGeometry(x, _tops.at(row), w, _heightOf(row));
         }
     }
+    if (chainChanged)
+        _chainCards(firstRow, lastRow);
     _inLayout = false;
-    update();
+    // The time labels move only with the rows.
+    if (moved || heightsChanged)
+        update();
+}
+
+void Timeline::_chainCards(int firstRow, int lastRow)
+{
+    // Reused cards keep their place in the focus chain, new ones join at its end: Tab and a
+    // screen reader would visit them in that order. Put them after the last control before
+    // the timeline, in the order of their rows.
+    QWidget *previous = previousInFocusChain();
+    while (previous && previous != this &&
+           (!(previous->focusPolicy() & Qt::TabFocus) || isAncestorOf(previous)))
+        previous = previous->previousInFocusChain();
+    if (!previous || previous == this)
+        return;
+    for (int row = firstRow; row < lastRow; ++row) {
+        TaskCard *card = _live.value(_rows.at(row).id);
+        // The card, then its buttons (setTabOrder moves a single widget, not its children).
+        QWidgetList stops{card};
+        for (QWidget *child : card->findChildren<QWidget *>()) {
+            if (child->focusPolicy() & Qt::TabFocus)
+                stops.append(child);
+        }
+        for (QWidget *stop : std::as_const(stops)) {
+            QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    }
 }
 
 void Timeline::_scheduleLayout()
@@ -282,9 +346,15 @@ void Timeline::resizeEvent(QResizeEvent *event)
 
 bool Timeline::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::LayoutRequest && qobject_cast<TaskCard *>(watched)) {
-        // A card unfolds or folds: its row takes its new height.
-        _scheduleLayout();
+    if (event->type() == QEvent::LayoutRequest) {
+        // A card unfolds or folds: its row takes its new height. Requests that change no
+        // height (a card's texts or marks were set again) lay out nothing.
+        if (auto *card = qobject_cast<TaskCard *>(watched); card && !_inLayout) {
+            const QString &id = card->inputs().task.id;
+            if (_live.value(id) == card &&
+                _measure(card, _cardWidth()) != _heights.value(id, _estimatedHeight()))
+                _scheduleLayout();
+        }
     } else if (_scrollArea && watched == _scrollArea->viewport() &&
                event->type() == QEvent::Resize) {
         _scheduleLayout();

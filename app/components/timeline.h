@@ -55,6 +55,10 @@ public:
     int createdCards() const { return _created; }
     // The top of a row and its height.
     QRect rowRect(int row) const;
+    // How many layout passes ran, and how many of them changed a card's inputs (for tests
+    // that hold an idle timeline to doing nothing).
+    int layoutPasses() const { return _passes; }
+    int binds() const { return _binds; }
 
 Q_SIGNALS:
     void editRequested(const Task &task);
@@ -71,6 +75,7 @@ private:
     void _attachToScrollArea();
     void _scheduleLayout();
     void _layoutRows();
+    void _chainCards(int firstRow, int lastRow);
     void _updateHeight();
     int _cardWidth() const;
     int _estimatedHeight();
@@ -79,6 +84,8 @@ private:
     QRect _wantedRect() const;
     TaskCard *_takeCard(const QString &taskId);
     void _bind(TaskCard *card, const Task &task);
+    const Task *_row(const QString &taskId) const;
+    int _measure(TaskCard *card, int width) const;
 
     const Theme &_theme;
     Clock &_clock;
@@ -92,6 +99,8 @@ private:
     QHash<QString, TaskCard *> _live;
     QList<TaskCard *> _spare;
     int _created = 0;
+    int _passes = 0;
+    int _binds = 0;
     bool _layoutQueued = false;
     bool _inLayout = false;
     QPointer<QScrollArea> _scrollArea;

@@ -67,6 +67,7 @@ template <typename T> T *openContent(QWidget *window)
 
 // One step of a user in a sheet, written as "action:argument":
 //   title:TEXT  desc:TEXT  item:TEXT (typed into the new-item input, then Enter)
+//   typed:TEXT (typed into the new-item input and left there)
 //   itemArrow:TEXT (typed, then the arrow)  edit:N:TEXT (retypes item N's text)
 //   tick:N  remove:N  checklist (the toggle)  category:N  status:N  important  repeat
 //   rule:N
@@ -95,10 +96,12 @@ inline bool applyStep(TaskForm *form, const QString &step)
         }
         return true;
     }
-    if (action == u"item" || action == u"itemArrow") {
+    if (action == u"item" || action == u"itemArrow" || action == u"typed") {
         if (!list->newItemInput()->isVisible())
             return false;
         QTest::keyClicks(list->newItemInput(), arg);
+        if (action == u"typed")
+            return true;
         if (action == u"item") {
             QTest::keyClick(list->newItemInput(), Qt::Key_Return);
             return true;

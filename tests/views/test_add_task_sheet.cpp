@@ -154,6 +154,10 @@ private Q_SLOTS:
             << QStringList{"title:Shop", "checklist", "item:   ", "itemArrow:"}
             << R"({"title":"Shop","description":null,"checklist":null,"category_index":0,)" + tail +
                    R"("is_important":false,"is_recurring":false,"recurrence_rule":null})";
+        QTest::newRow("a line typed but not confirmed is an item")
+            << QStringList{"title:Shop", "checklist", "item:Bread", "typed:  Milk "}
+            << R"({"title":"Shop","description":null,"checklist":[{"text":"Bread","done":false},{"text":"Milk","done":false}],"category_index":0,)" +
+                   tail + R"("is_important":false,"is_recurring":false,"recurrence_rule":null})";
         QTest::newRow("repeat off after weekly")
             << QStringList{"title:Gym", "repeat", "rule:1", "repeat"}
             << R"({"title":"Gym","description":null,"checklist":null,"category_index":0,)" + tail +
@@ -211,27 +215,81 @@ private Q_SLOTS:
         QVERIFY(sheet->isVisible());
     }
 
-    void closingGivesNoResult_data()
+    // Closing a sheet with nothing typed closes it; with something typed it first asks
+    // whether to discard it, and "Keep editing" keeps the sheet and every typed character.
+    void closingAsksBeforeDiscarding_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("close button") << "close";
-        QTest::newRow("escape") << "escape";
-        QTest::newRow("click outside") << "outside";
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("answer");
+        for (const char *how : {"close", "escape", "outside"}) {
+            QTest::addRow("%s, nothing typed", how) << how << QStringList() << "";
+            QTest::addRow("%s, title, discard", how)
+                << how << QStringList{"title:Not wanted"} << "discard";
+            QTest::addRow("%s, title, keep editing", how)
+                << how << QStringList{"title:Not wanted"} << "keep";
+        }
+        QTest::newRow("escape, a pending checklist line, keep editing")
+            << "escape" << QStringList{"checklist", "typed:Milk"} << "keep";
+        QTest::newRow("escape, important only, discard")
+            << "escape" << QStringList{"important"} << "discard";
     }
-    void closingGivesNoResult()
+    void closingAsksBeforeDiscarding()
     {
         QFETCH(QString, how);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, answer);
         AddTaskSheet *sheet = open();
         QVERIFY(sheet);
-        QTest::keyClicks(sheet->titleInput(), QStringLiteral("Not wanted"));
+        for (const QString &step : steps)
+            QVERIFY2(applyStep(sheet, step), qPrintable(step));
         AdaptiveModal *modal = openModalOf(window.get());
-        if (how == u"close")
-            QVERIFY(clickShown(sheet->closeButton()));
-        else if (how == u"escape")
-            QTest::keyClick(modal, Qt::Key_Escape);
+        const auto close = [&] {
+            if (how == u"close")
+                QVERIFY(clickShown(sheet->closeButton()));
+            else if (how == u"escape")
+                QTest::keyClick(modal, Qt::Key_Escape);
+            else
+                QTest::mouseClick(modal, Qt::LeftButton, {}, QPoint(3, 3));
+        };
+        close();
+        if (answer.isEmpty()) {
+            QCOMPARE(outcome(), std::nullopt);
+            return;
+        }
+        // The question opens over the sheet.
+        QTRY_VERIFY(openModalOf(window.get()) && openModalOf(window.get()) != modal);
+        AdaptiveModal *question = openModalOf(window.get());
+        QVERIFY(modal->isAskingToDiscard());
+        QList<AppButton *> buttons = question->findChildren<AppButton *>();
+        const QString label =
+            answer == u"keep" ? QStringLiteral("Keep editing") : QStringLiteral("Discard");
+        AppButton *pick = nullptr;
+        for (AppButton *button : buttons) {
+            if (button->text() == label)
+                pick = button;
+        }
+        QVERIFY(pick);
+        QVERIFY(clickShown(pick));
+        if (answer == u"discard") {
+            QCOMPARE(outcome(), std::nullopt);
+            return;
+        }
+        QTRY_COMPARE(openModalOf(window.get()), modal);
+        QTRY_VERIFY(!modal->isAskingToDiscard());
+        QVERIFY(!modal->isFinished());
+        QVERIFY(sheet->isVisible());
+        QVERIFY(sheet->hasUnsavedInput());
+        if (steps.constFirst().startsWith(u"title"))
+            QCOMPARE(sheet->titleInput()->text(), QStringLiteral("Not wanted"));
         else
-            QTest::mouseClick(modal, Qt::LeftButton, {}, QPoint(3, 3));
-        QCOMPARE(outcome(), std::nullopt);
+            QCOMPARE(sheet->checklistEditor()->newItemInput()->text(), QStringLiteral("Milk"));
+        // Escape on the question keeps editing too.
+        close();
+        QTRY_VERIFY(openModalOf(window.get()) != modal);
+        QTest::keyClick(openModalOf(window.get()), Qt::Key_Escape);
+        QTRY_COMPARE(openModalOf(window.get()), modal);
+        QVERIFY(!modal->isFinished());
     }
 
     void bottomSheetInACompactWindow_data()
@@ -295,6 +353,64 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(sheet->date(), localMidnight(QDate(2025, 4, 2)));
         QVERIFY(sheet->isVisible());
+    }
+
+    // The date picker from the keyboard: the grid opens on the chosen day and is one Tab
+    // stop, Left/Right move a day, Up/Down a week, Page Up/Down a month, and Return picks
+    // and confirms.
+    void datePickerKeyboard_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QDate>("picked");
+        using K = QList<int>;
+        QTest::newRow("return") << K{} << QDate(2025, 3, 14);
+        QTest::newRow("right") << K{Qt::Key_Right} << QDate(2025, 3, 15);
+        QTest::newRow("left, left") << K{Qt::Key_Left, Qt::Key_Left} << QDate(2025, 3, 12);
+        QTest::newRow("down") << K{Qt::Key_Down} << QDate(2025, 3, 21);
+        QTest::newRow("up, up, up") << K{Qt::Key_Up, Qt::Key_Up, Qt::Key_Up} << QDate(2025, 2, 21);
+        QTest::newRow("page down") << K{Qt::Key_PageDown} << QDate(2025, 4, 14);
+    }
+    void datePickerKeyboard()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QDate, picked);
+        AddTaskSheet *sheet = open();
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        sheet->dateButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sheet->dateButton(), Qt::Key_Space);
+        QTRY_VERIFY(openContent<DatePickerPanel>(window.get()));
+        auto *picker = openContent<DatePickerPanel>(window.get());
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    picker->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("14 March 2025"));
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        // One Tab from the grid to the buttons, whatever day has the focus.
+        QWidget *day = QApplication::focusWidget();
+        QTest::keyClick(day, Qt::Key_Tab);
+        QTRY_VERIFY(qobject_cast<AppButton *>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), day);
+        QTest::keyClick(day, Qt::Key_Return);
+        QTRY_VERIFY(!openContent<DatePickerPanel>(window.get()));
+        QTRY_COMPARE(sheet->date().date(), picked);
+    }
+
+    // Return after typing the hour confirms the time picker.
+    void timePickerReturnConfirms()
+    {
+        AddTaskSheet *sheet = open();
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(clickShown(sheet->startTimeButton()));
+        auto *picker = openContent<TimePickerPanel>(window.get());
+        QVERIFY(picker);
+        picker->hourWheel()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(picker->hourWheel(), QStringLiteral("14"));
+        QTest::keyClick(picker->hourWheel(), Qt::Key_Return);
+        QTRY_VERIFY(!openContent<TimePickerPanel>(window.get()));
+        QTRY_COMPARE(sheet->startTimeButton()->text(), QStringLiteral("14:00"));
     }
 
     // The time pickers work in 24-hour form and set the start or the end only; the order of

@@ -140,26 +140,26 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expected");
         const QByteArray head =
             R"({"title":"Paint the fence","description":"White paint","checklist":[{"text":"Buy paint","done":true},{"text":"Brushes","done":false},{"text":"Ask Tom","done":false}],)";
-        QTest::newRow("no category: the first one")
+        QTest::newRow("no category: none")
             << QJsonObject{{"category_id", QJsonValue::Null}} << false
             << head +
-                   R"("category_id":"c-work","status":"in_progress","due_date":"2025-03-20","time_from":"14:00","time_to":"15:30","is_important":true,"is_recurring":false,"recurrence_rule":null})";
-        QTest::newRow("unknown category: the first one")
+                   R"("category_id":null,"status":"in_progress","due_date":"2025-03-20","time_from":"14:00","time_to":"15:30","is_important":true,"is_recurring":false,"recurrence_rule":null})";
+        QTest::newRow("unknown category: kept")
             << QJsonObject{{"category_id", "gone"}} << false
             << head +
-                   R"("category_id":"c-work","status":"in_progress","due_date":"2025-03-20","time_from":"14:00","time_to":"15:30","is_important":true,"is_recurring":false,"recurrence_rule":null})";
-        QTest::newRow("no categories at all: null")
+                   R"("category_id":"gone","status":"in_progress","due_date":"2025-03-20","time_from":"14:00","time_to":"15:30","is_important":true,"is_recurring":false,"recurrence_rule":null})";
+        QTest::newRow("no categories at all: kept")
             << QJsonObject{} << true
             << head +
-                   R"("category_id":null,"status":"in_progress","due_date":"2025-03-20","time_from":"14:00","time_to":"15:30","is_important":true,"is_recurring":false,"recurrence_rule":null})";
-        QTest::newRow("no times: 09:00 to 10:00")
+                   R"("category_id":"c-home","status":"in_progress","due_date":"2025-03-20","time_from":"14:00","time_to":"15:30","is_important":true,"is_recurring":false,"recurrence_rule":null})";
+        QTest::newRow("no times: none")
             << QJsonObject{{"time_from", QJsonValue::Null}, {"time_to", QJsonValue::Null}} << false
             << head +
-                   R"("category_id":"c-home","status":"in_progress","due_date":"2025-03-20","time_from":"09:00","time_to":"10:00","is_important":true,"is_recurring":false,"recurrence_rule":null})";
-        QTest::newRow("no due date: today")
+                   R"("category_id":"c-home","status":"in_progress","due_date":"2025-03-20","time_from":null,"time_to":null,"is_important":true,"is_recurring":false,"recurrence_rule":null})";
+        QTest::newRow("no due date: none")
             << QJsonObject{{"due_date", QJsonValue::Null}} << false
             << head +
-                   R"("category_id":"c-home","status":"in_progress","due_date":"2025-03-14","time_from":"14:00","time_to":"15:30","is_important":true,"is_recurring":false,"recurrence_rule":null})";
+                   R"("category_id":"c-home","status":"in_progress","due_date":null,"time_from":"14:00","time_to":"15:30","is_important":true,"is_recurring":false,"recurrence_rule":null})";
         QTest::newRow("board column: to do")
             << QJsonObject{{"status", "review"}} << false
             << head +
@@ -323,8 +323,20 @@ private Q_SLOTS:
     {
         EditTaskSheet *sheet = open(task());
         QVERIFY(sheet);
+        QVERIFY(!sheet->hasUnsavedInput());
         QVERIFY(applyStep(sheet, QStringLiteral("title:Changed")));
+        QVERIFY(sheet->hasUnsavedInput());
         QVERIFY(clickShown(sheet->closeButton()));
+        // A change is not thrown away without asking.
+        AdaptiveModal *sheetModal =
+            qobject_cast<AdaptiveModal *>(sheet->parentWidget()->parentWidget());
+        QTRY_VERIFY(openModalOf(window.get()) != sheetModal);
+        AppButton *discard = nullptr;
+        for (AppButton *button : openModalOf(window.get())->findChildren<AppButton *>()) {
+            if (button->text() == u"Discard")
+                discard = button;
+        }
+        QVERIFY(clickShown(discard));
         QCOMPARE(outcome(), std::nullopt);
     }
 

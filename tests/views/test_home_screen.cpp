@@ -3,28 +3,41 @@
 #include "components/sheets/add_note_sheet.h"
 #include "components/sheets/add_task_sheet.h"
 #include "components/sheets/edit_task_sheet.h"
+#include "components/category_chip.h"
+#include "components/date_strip.h"
 #include "components/sheets/sheet_line_edit.h"
 #include "components/task_card.h"
 #include "components/timeline.h"
+#include "components/sheets/sheet_toggle.h"
+#include "components/suggestion_thread_dialog.h"
+#include "components/ui/adaptive_modal.h"
+#include "components/ui/accessible_text.h"
 #include "components/ui/app_button.h"
 #include "components/ui/icon.h"
 #include "fake_local_notifications.h"
 #include "components/ui/rounded_input.h"
+#include "components/ui/scroll_area.h"
 #include "components/ui/snackbar.h"
 #include "platform/linux/local_method_channels.h"
 #include "screens/calendar/calendar_screen.h"
 #include "screens/home/add_button.h"
 #include "screens/home/bottom_nav.h"
 #include "screens/home/day_view.h"
+#include "components/task_card.h"
+#include "components/timeline.h"
+#include "components/important_carousel.h"
 #include "screens/home/feedback_dialog.h"
 #include "screens/home/home_drawer.h"
 #include "screens/home/home_header.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/side_menu.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCborMap>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -105,6 +118,17 @@ RealisticDay realisticDay()
         return QJsonDocument(array).toJson(QJsonDocument::Compact);
     };
     return {bytes(categories), bytes(today), bytes(all), bytes(important)};
+}
+
+// Runs an accessible action the way an assistive client does.
+bool doAccessibleAction(QWidget *widget, const QString &action)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    if (!iface || !iface->actionInterface() ||
+        !iface->actionInterface()->actionNames().contains(action))
+        return false;
+    iface->actionInterface()->doAction(action);
+    return true;
 }
 
 } // namespace
@@ -367,6 +391,48 @@ private Q_SLOTS:
         QTRY_VERIFY(Snackbar::current(home));
     }
 
+    // Escape on a feedback form with something written asks first; on an empty one it
+    // closes at once.
+    void feedbackAsksBeforeDiscarding_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("spaces only") << "   " << false;
+        QTest::newRow("written") << "Dark icons" << true;
+    }
+    void feedbackAsksBeforeDiscarding()
+    {
+        QFETCH(QString, subject);
+        QFETCH(bool, asks);
+        QVERIFY(start(1200));
+        QVERIFY(clickVisible(home->header()->feedbackButton()));
+        QTRY_VERIFY(window->findChild<FeedbackForm *>());
+        auto *form = window->findChild<FeedbackForm *>();
+        form->subject()->setText(subject);
+        auto *modal = qobject_cast<AdaptiveModal *>(form->parentWidget()->parentWidget());
+        QVERIFY(modal);
+        QTest::keyClick(modal, Qt::Key_Escape);
+        QCOMPARE(modal->isAskingToDiscard(), asks);
+        QCOMPARE(modal->isFinished(), !asks);
+        if (!asks)
+            return;
+        // Escape on the question keeps the form and its text.
+        QTest::qWait(20);
+        QList<AdaptiveModal *> modals = window->findChildren<AdaptiveModal *>();
+        AdaptiveModal *question = nullptr;
+        for (AdaptiveModal *m : modals) {
+            if (m != modal && !m->isFinished())
+                question = m;
+        }
+        QVERIFY(question);
+        QTest::keyClick(question, Qt::Key_Escape);
+        QTRY_VERIFY(!modal->isAskingToDiscard());
+        QVERIFY(!modal->isFinished());
+        QCOMPARE(form->subject()->text(), subject);
+        QCOMPARE(s->env.requestsTo("POST", "/api/suggestions").size(), 0);
+    }
+
     void dayChangeMovesAViewOfTodayOnly_data()
     {
         QTest::addColumn<bool>("viewingToday");
@@ -495,6 +561,282 @@ private Q_SLOTS:
         QTest::qWait(20);
         QVERIFY(calendar->addButton()->isVisible());
         QVERIFY(!home->addButton()->isVisible());
+    }
+
+    // An assistive client's Press or Toggle does what a click does: the screen and the
+    // stored task follow, not only the control's own look.
+    void accessibleActionsTakeTheClickPath_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("width");
+        QTest::newRow("side menu Settings") << "menu" << 1200;
+        QTest::newRow("bottom bar Tasks while Notes shows") << "bottom" << 800;
+        QTest::newRow("date strip day") << "day" << 1200;
+        QTest::newRow("add sheet: Mark as important") << "important" << 1200;
+        QTest::newRow("add sheet: category chip") << "category" << 1200;
+    }
+    void accessibleActionsTakeTheClickPath()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, width);
+        QVERIFY(start(width, false, 0, [this] {
+            reply("GET", "/api/categories",
+                  json({categoryJson("c0", "Work"), categoryJson("c1", "Home"),
+                        categoryJson("c2", "Study")}));
+        }));
+        QTRY_VERIFY(!s->env.requestsTo("GET", "/api/tasks").isEmpty());
+        QTRY_COMPARE(s->categories->categories().size(), 3);
+        QTest::qWait(50);
+        const QString toggle = QAccessibleActionInterface::toggleAction();
+        if (control == u"menu") {
+            SideMenuItem *settings = home->sideMenu()->item(Section::settings);
+            QVERIFY(doAccessibleAction(settings, toggle));
+            QTRY_COMPARE(home->navigation().section, int(Section::settings));
+            QTRY_VERIFY(settings->isSelected());
+            QVERIFY(!home->sideMenu()->item(Section::tasks)->isSelected());
+        } else if (control == u"bottom") {
+            home->tapBottom(HomeNavigation::notesItem);
+            BottomNavItem *tasks = home->bottomNav()->item(HomeNavigation::tasksItem);
+            QVERIFY(doAccessibleAction(tasks, toggle));
+            QTRY_COMPARE(home->navigation().bottomIndex, int(HomeNavigation::tasksItem));
+            QCOMPARE(home->shownSection(), int(Section::tasks));
+            int checked = 0;
+            for (int i = 0; i < 5; ++i)
+                checked += home->bottomNav()->item(i)->isChecked() ? 1 : 0;
+            QCOMPARE(checked, 1);
+            QVERIFY(tasks->isChecked());
+        } else if (control == u"day") {
+            DateStripCell *cell = home->dayView()->dateStrip()->cell(4);
+            QVERIFY(cell && !cell->isChecked());
+            const QDate day = cell->date();
+            QVERIFY(doAccessibleAction(cell, toggle));
+            QTRY_COMPARE(s->tasks->selectedDate().date(), day);
+            QTRY_VERIFY(cell->isChecked());
+        } else {
+            reply("POST", "/api/tasks", json(taskJson("n1", "2025-03-12")));
+            QVERIFY(clickVisible(home->addButton()));
+            QTRY_VERIFY(window->findChild<AddTaskSheet *>());
+            auto *sheet = window->findChild<AddTaskSheet *>();
+            sheet->titleInput()->setText(QStringLiteral("Call the bank"));
+            if (control == u"important") {
+                QVERIFY(doAccessibleAction(sheet->importantToggle(), toggle));
+                QVERIFY(sheet->isImportant());
+                QVERIFY(sheet->importantToggle()->isChecked());
+            } else {
+                QVERIFY(doAccessibleAction(sheet->categoryChips().at(2), toggle));
+                QCOMPARE(sheet->categoryIndex(), 2);
+                QVERIFY(sheet->categoryChips().at(2)->isChecked());
+                QVERIFY(!sheet->categoryChips().at(0)->isChecked());
+            }
+            QVERIFY(doAccessibleAction(sheet->submitButton(),
+                                       QAccessibleActionInterface::pressAction()));
+            QTRY_COMPARE(s->env.requestsTo("POST", "/api/tasks").size(), 1);
+            const QJsonObject body =
+                QJsonDocument::fromJson(s->env.requestsTo("POST", "/api/tasks")[0].body).object();
+            if (control == u"important")
+                QCOMPARE(body.value("is_important").toBool(), true);
+            else
+                QCOMPARE(body.value("category_id").toString(), QStringLiteral("c2"));
+        }
+    }
+
+    // Closing a thread leaves the replies of other suggestions unread: the notice stays
+    // while the server still has unread replies, and goes when it has none.
+    void unreadRepliesAskedAgainAfterAThread_data()
+    {
+        QTest::addColumn<bool>("stillUnread");
+        QTest::newRow("other replies remain") << true;
+        QTest::newRow("all read") << false;
+    }
+    void unreadRepliesAskedAgainAfterAThread()
+    {
+        QFETCH(bool, stillUnread);
+        QVERIFY(
+            start(1200, false, 0, [this] { reply("GET", "/api/suggestions/my-unread", "[]"); }));
+        QTRY_VERIFY(home->hasUnreadReplies());
+        QTRY_VERIFY(home->header()->chatButton()->isVisible());
+        const int asked = int(s->env.requestsTo("GET", "/api/suggestions/unread").size());
+        reply("GET", "/api/suggestions/unread",
+              stillUnread ? R"({"has_unread":true})" : R"({"has_unread":false})");
+        QVERIFY(clickVisible(home->header()->chatButton()));
+        QTRY_VERIFY(window->findChild<SuggestionThreadDialog *>());
+        auto *dialog = window->findChild<SuggestionThreadDialog *>();
+        QVERIFY(clickVisible(dialog->closeButton()));
+        QTRY_VERIFY(s->env.requestsTo("GET", "/api/suggestions/unread").size() > asked);
+        QTRY_COMPARE(home->hasUnreadReplies(), stillUnread);
+        QTest::qWait(50);
+        QCOMPARE(home->hasUnreadReplies(), stillUnread);
+        QTRY_COMPARE(home->header()->chatButton()->isVisible(), stillUnread);
+    }
+
+    // The add button on another day than today adds a task to that day.
+    void addButtonPreselectsTheViewedDay()
+    {
+        QVERIFY(start(1200));
+        const QDateTime other(QDate(2025, 3, 20), QTime(0, 0));
+        home->goToTaskListForDate(other);
+        QVERIFY(clickVisible(home->addButton()));
+        QTRY_VERIFY(window->findChild<AddTaskSheet *>());
+        QCOMPARE(window->findChild<AddTaskSheet *>()->date().date(), other.date());
+    }
+
+    // The menu's footer names the user by the display name, else the username, and shows
+    // an e-mail address only when it is a real one.
+    void menuFooterNamesTheUser_data()
+    {
+        QTest::addColumn<QJsonObject>("fields");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("username, made-up address")
+            << QJsonObject{{"username", "alice"}, {"auth_provider", "credentials"}} << "alice"
+            << "";
+        QTest::newRow("display name and real address")
+            << QJsonObject{{"username", "alice"},
+                           {"name", "Alice Lind"},
+                           {"email", "alice@example.org"},
+                           {"auth_provider", "credentials"}}
+            << "Alice Lind"
+            << "alice@example.org";
+        QTest::newRow("neither") << QJsonObject{{"auth_provider", "credentials"}} << "User"
+                                 << "";
+    }
+    void menuFooterNamesTheUser()
+    {
+        QFETCH(QJsonObject, fields);
+        QVERIFY(start(1200, false, 0, [&] {
+            QJsonObject user = userJson("u1", "credentials");
+            for (auto it = fields.begin(); it != fields.end(); ++it)
+                user.insert(it.key(), it.value());
+            reply("GET", "/api/auth/me", json(user));
+        }));
+        QTRY_VERIFY(!s->env.requestsTo("GET", "/api/tasks").isEmpty());
+        QTEST(home->sideMenu()->state().userName, "name");
+        QTEST(home->sideMenu()->state().subtitle, "subtitle");
+    }
+
+    // An idle home screen with a day of tasks is quiet: no layout pass, no card bound again,
+    // no accessible text set again (each set is an event an attached assistive client
+    // answers); and a rebuild with the same state (the task state notifying without a
+    // change) sets no accessible text of the menu, header, strip, carousel or timeline again.
+    void idleScreenIsQuiet_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("compact") << 420;
+        QTest::newRow("expanded") << 1280;
+    }
+    void idleScreenIsQuiet()
+    {
+        QFETCH(int, width);
+        const RealisticDay day = realisticDay();
+        QVERIFY(start(width, true, 0, [&] {
+            reply("GET", "/api/categories", day.categories);
+            reply("GET", "/api/tasks", day.all);
+            reply("GET", "/api/tasks?date=2025-03-12", day.today);
+            reply("GET", "/api/tasks/important", day.important);
+        }));
+        Timeline *timeline = home->dayView()->timeline();
+        QTRY_COMPARE(timeline->liveCards().size(), 6);
+        QTRY_VERIFY(home->header()->overdueBadge()->isVisible());
+        QTest::qWait(300);
+        const int passes = timeline->layoutPasses();
+        const int binds = timeline->binds();
+        const int texts = accessibleTextSets();
+        for (int i = 0; i < 10; ++i) {
+            s->env.clock.advance(std::chrono::milliseconds(50));
+            QTest::qWait(50);
+        }
+        QVERIFY2(timeline->layoutPasses() - passes <= 2,
+                 qPrintable(QString::number(timeline->layoutPasses() - passes)));
+        QCOMPARE(timeline->binds(), binds);
+        QCOMPARE(accessibleTextSets(), texts);
+
+        Q_EMIT s->tasks->changed();
+        Q_EMIT s->categories->changed();
+        QTest::qWait(100);
+        QCOMPARE(timeline->binds(), binds);
+        QCOMPARE(accessibleTextSets(), texts);
+    }
+
+    // Tab goes through the day in screen order: the day's cards follow the carousel in row
+    // order, and the add button comes after them; the scrolling area has a name.
+    void dayTabOrder()
+    {
+        const RealisticDay day = realisticDay();
+        QVERIFY(start(1200, false, 0, [&] {
+            reply("GET", "/api/categories", day.categories);
+            reply("GET", "/api/tasks", day.all);
+            reply("GET", "/api/tasks?date=2025-03-12", day.today);
+            reply("GET", "/api/tasks/important", day.important);
+        }));
+        Timeline *timeline = home->dayView()->timeline();
+        QTRY_COMPARE(timeline->liveCards().size(), 6);
+        QTest::qWait(50);
+        QVERIFY(!home->dayView()->scrollArea()->accessibleName().isEmpty());
+        QStringList visited;
+        int fabAt = -1;
+        int lastCardAt = -1;
+        int carouselAt = -1;
+        int index = 0;
+        for (QWidget *w = window->nextInFocusChain(); w != window.get();
+             w = w->nextInFocusChain(), ++index) {
+            if (!w->isVisible() || !(w->focusPolicy() & Qt::TabFocus))
+                continue;
+            if (auto *card = qobject_cast<TaskCard *>(w)) {
+                if (timeline->isAncestorOf(card)) {
+                    visited << card->inputs().task.id;
+                    lastCardAt = index;
+                }
+            } else if (w == home->addButton()) {
+                fabAt = index;
+            } else if (home->dayView()->carousel()->isAncestorOf(w)) {
+                carouselAt = index;
+            }
+        }
+        QStringList rows;
+        for (const Task &task : timeline->rows())
+            rows << task.id;
+        QCOMPARE(visited, rows);
+        QVERIFY(carouselAt >= 0 && carouselAt < lastCardAt);
+        QVERIFY2(fabAt > lastCardAt,
+                 qPrintable(QStringLiteral("%1 %2").arg(fabAt).arg(lastCardAt)));
+    }
+
+    // The overdue circle holds its text at every text size, and a hidden icon leaves no
+    // gap of its own in the header.
+    void headerBadgeAndGaps_data()
+    {
+        QTest::addColumn<double>("textScale");
+        QTest::newRow("normal text") << 1.0;
+        QTest::newRow("large text") << 1.5;
+    }
+    void headerBadgeAndGaps()
+    {
+        QFETCH(double, textScale);
+        Theme scaled(false, textScale);
+        HomeHeader header(scaled);
+        header.resize(600, 56);
+        header.setArrangement(false, false);
+        header.setOverdueCount(150);
+        header.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&header));
+        OverdueBadgeButton *badge = header.overdueBadge();
+        const QFontMetrics fm(scaled.font(10, 700));
+        QCOMPARE(badge->text(), QStringLiteral("99+"));
+        QVERIFY2(fm.horizontalAdvance(badge->text()) + 4 <= badge->diameter(),
+                 qPrintable(QStringLiteral("%1 in %2")
+                                .arg(fm.horizontalAdvance(badge->text()))
+                                .arg(badge->diameter())));
+        QVERIFY(badge->width() >= badge->diameter());
+        const auto gapBeforeFeedback = [&] {
+            QCoreApplication::processEvents();
+            header.layout()->activate();
+            return header.feedbackButton()->x() - badge->geometry().right() - 1;
+        };
+        QCOMPARE(gapBeforeFeedback(), 6);
+        header.setUnreadReplies(true);
+        QCOMPARE(gapBeforeFeedback(), 6 + header.chatButton()->width() + 6);
+        header.setUnreadReplies(false);
+        QCOMPARE(gapBeforeFeedback(), 6);
     }
 
     void keyboardShortcuts()

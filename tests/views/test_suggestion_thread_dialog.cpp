@@ -148,6 +148,34 @@ private Q_SLOTS:
         QTRY_COMPARE(markedRead(), QStringList{QStringLiteral("r1")});
     }
 
+    // Each run of replies from one side starts with that side's name (the two sides'
+    // bubbles differ little in colour).
+    void runsOfRepliesAreNamed_data()
+    {
+        QTest::addColumn<bool>("asAdmin");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("a user's view") << false << QStringList{"Administrator", "You"};
+        QTest::newRow("an administrator's view") << true << QStringList{"You", "User"};
+    }
+    void runsOfRepliesAreNamed()
+    {
+        QFETCH(bool, asAdmin);
+        env->reply(
+            "GET", "/api/suggestions/s1/replies",
+            array({replyJson("a1", "First", true, true), replyJson("a2", "Second", true, true),
+                   replyJson("u1", "Third", false, true)}));
+        SuggestionThreadDialog *dialog =
+            open(suggestion(QStringLiteral("s1"), QStringLiteral("Idea")), asAdmin, false);
+        QTRY_COMPARE(dialog->bubbles().size(), 3);
+        QStringList names;
+        for (QLabel *label :
+             dialog->chatArea()->findChildren<QLabel *>(QStringLiteral("replySide"))) {
+            if (!label->isHidden())
+                names << label->text();
+        }
+        QTEST(names, "names");
+    }
+
     void twoUnreadSuggestionsShowTheListAndABackArrow()
     {
         env->reply("GET", "/api/suggestions/my-unread",
@@ -311,6 +339,8 @@ private Q_SLOTS:
         QCOMPARE(posts[0].target, QByteArray("/api/suggestions/s1/replies"));
         QCOMPARE(posts[0].jsonBody(), QJsonObject({{"text", "Looks good"}}));
         QVERIFY(edit->text().isEmpty());
+        // The next reply is written where the last one was (not on Close).
+        QTRY_VERIFY(edit->hasFocus());
         // The thread was fetched again after the reply.
         QCOMPARE(env->requestsTo("GET", "/api/suggestions/s1/replies").size(), 2);
         QVERIFY(dialog->sendButton()->isEnabled());

@@ -1,4 +1,5 @@
 #include "components/task_card.h"
+#include "components/ui/accessible_text.h"
 #include "components/ui/icon.h"
 #include "fake_clock.h"
 #include "l10n/app_localizations.h"
@@ -14,7 +15,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QGlyphRun>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace karvo;
@@ -567,21 +570,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("done");
         QTest::addColumn<bool>("russian");
+        QTest::addColumn<QString>("tip");
         QTest::addColumn<QString>("name");
-        QTest::newRow("to do") << false << false << "Mark as done";
-        QTest::newRow("done") << true << false << "Mark as not done";
-        QTest::newRow("to do, Russian") << false << true << "Отметить выполненной";
-        QTest::newRow("done, Russian") << true << true << "Снять отметку о выполнении";
+        QTest::newRow("to do") << false << false << "Mark as done"
+                               << "Mark Buy milk as done";
+        QTest::newRow("done") << true << false << "Mark as not done"
+                              << "Mark Buy milk as not done";
+        QTest::newRow("to do, Russian") << false << true << "Отметить выполненной"
+                                        << "Отметить «Buy milk» выполненной";
+        QTest::newRow("done, Russian") << true << true << "Снять отметку о выполнении"
+                                       << "Снять отметку о выполнении с «Buy milk»";
     }
     void completeButtonShowsTheState()
     {
         QFETCH(bool, done);
         QFETCH(bool, russian);
+        QFETCH(QString, tip);
         QFETCH(QString, name);
         Task task = makeTask();
         task.status = done ? TaskStatus::done : TaskStatus::todo;
         QVERIFY(show(withActions(task), 420, russian));
         auto *button = part<IconButton>("completeButton");
+        // The tooltip says what it does, the name also which task it does it to.
+        QCOMPARE(button->toolTip(), tip);
         QCOMPARE(button->accessibleName(), name);
         QCOMPARE(button->iconName(), QStringLiteral("check_circle"));
         QCOMPARE(button->style().iconSize, 18);
@@ -669,6 +680,92 @@ private Q_SLOTS:
         QCOMPARE(part("unfoldButton")->accessibleName(), QStringLiteral(u"Свернуть"));
         host->setLocale(QLocale(QLocale::English));
         QCOMPARE(part("unfoldButton")->accessibleName(), QStringLiteral("Collapse"));
+    }
+
+    // Lists bind their cards again often. The same look again changes nothing: no layout
+    // request, no accessible text set; a real change, or an overdue mark that the time has
+    // brought, is applied.
+    void sameInputsChangeNothing()
+    {
+        Task task = makeTask();
+        task.description = QStringLiteral("Semi-skimmed");
+        task.checklist = {{QStringLiteral("Two bottles"), false}};
+        task.dueDate = QDateTime(kToday, QTime(0, 0));
+        task.timeFrom = ClockTime{9, 30};
+        task.timeTo = ClockTime{10, 0};
+        QVERIFY(show(withActions(task, makeCategory(QStringLiteral("home"), "Home"))));
+        QVERIFY(clickVisible(part<IconButton>("unfoldButton")));
+        clock->advance(300ms);
+        QTest::qWait(20);
+        struct Counter : QObject {
+            int layoutRequests = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::LayoutRequest)
+                    ++layoutRequests;
+                return false;
+            }
+        } counter;
+        card->installEventFilter(&counter);
+        const int texts = accessibleTextSets();
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(!card->setInputs(withActions(task, makeCategory("home", "Home"))));
+        QTest::qWait(20);
+        QCOMPARE(counter.layoutRequests, 0);
+        QCOMPARE(accessibleTextSets(), texts);
+
+        // The actions are the new ones even so.
+        TaskCardInputs replaced = withActions(task, makeCategory("home", "Home"));
+        int newOpens = 0;
+        replaced.onOpen = [&newOpens] { ++newOpens; };
+        QVERIFY(!card->setInputs(std::move(replaced)));
+        QTest::keyClick(card, Qt::Key_Return);
+        QCOMPARE(newOpens, 1);
+
+        // A new title is applied and announced once.
+        Task renamed = task;
+        renamed.title = QStringLiteral("Buy oat milk");
+        QVERIFY(card->setInputs(withActions(renamed, makeCategory("home", "Home"))));
+        QCOMPARE(card->accessibleName(), renamed.title);
+        QVERIFY(accessibleTextSets() > texts);
+        QVERIFY(card->isExpanded());
+
+        // Past its end time the same task becomes overdue on the next bind.
+        QVERIFY(!shown("overdueMark"));
+        clock->setNow(QDateTime(kToday, QTime(10, 30)));
+        QVERIFY(card->setInputs(withActions(renamed, makeCategory("home", "Home"))));
+        QVERIFY(shown("overdueMark"));
+    }
+
+    // A title written with an emoji draws the emoji, not the box of a missing glyph: the
+    // colour emoji font the app depends on is there and the title's font falls back to it.
+    void emojiInATitleIsDrawn()
+    {
+        Task task = makeTask(QStringLiteral("Party 🎉 prep"));
+        QVERIFY(show(withActions(task)));
+        saveShot(QStringLiteral("emoji"));
+        auto *title = part("title");
+        QTextLayout layout(QStringLiteral("🎉"), title->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        QVERIFY(!runs.isEmpty());
+        for (const QGlyphRun &run : runs) {
+            // Glyph 0 is the missing glyph of whatever font drew it.
+            QVERIFY2(!run.glyphIndexes().contains(0), qPrintable(run.rawFont().familyName()));
+        }
+        // The card's colours here are greys; the drawn emoji brings saturated ones.
+        const QImage image = title->grab().toImage();
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.hsvSaturation() > 120 && c.value() > 80)
+                    ++coloured;
+            }
+        }
+        QVERIFY2(coloured > 10, qPrintable(QString::number(coloured)));
     }
 
     void keepsItsStateWhenRebuiltForTheSameTask()

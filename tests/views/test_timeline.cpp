@@ -1,10 +1,13 @@
 #include "components/task_card.h"
 #include "components/timeline.h"
 #include "components/ui/icon.h"
+#include "components/ui/accessible_text.h"
 #include "components/ui/scroll_area.h"
 #include "fake_clock.h"
 #include "theme/theme.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -39,6 +42,20 @@ QList<Task> manyTasks(int count)
         tasks.append(task(QStringLiteral("t%1").arg(i),
                           i % 3 == 0 ? QString() : QStringLiteral("%1:%2").arg(i % 24).arg(i % 60),
                           i % 7 == 0 ? QStringLiteral("Notes") : QString()));
+    return tasks;
+}
+
+QList<Task> longTitled(int count)
+{
+    QList<Task> tasks;
+    for (int i = 0; i < count; ++i) {
+        Task t = task(QStringLiteral("t%1").arg(i + 1), QStringLiteral("%1:00").arg(8 + i),
+                      QStringLiteral("Call the landlord about the heating, then write down what "
+                                     "was agreed and send it to everyone in the flat. ")
+                          .repeated(1 + i % 3));
+        t.title = QStringLiteral("A long title that needs the whole line and more ").repeated(3);
+        tasks.append(t);
+    }
     return tasks;
 }
 
@@ -145,6 +162,119 @@ private Q_SLOTS:
         QCOMPARE(s->timeline->cardFor("t1"), card);
         QVERIFY(card->isExpanded());
         QCOMPARE(card->inputs().task.title, renamed.title);
+    }
+
+    // An idle day lays out nothing: no pass after the first ones, no card bound again, no
+    // accessible text set again (each set is an event an attached assistive client answers).
+    // Long unfolded texts re-wrap when the scroll bar comes and goes, at every width.
+    void anIdleDayDoesNothing_data()
+    {
+        QTest::addColumn<QList<Task>>("tasks");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("unfold");
+        const QList<Task> plain = {task("t1", "08:00"), task("t2", "09:30"), task("t3", ""),
+                                   task("t4", "12:00"), task("t5", "")};
+        QList<Task> withNotes = plain;
+        withNotes[1].description = QStringLiteral("Bring the keys");
+        QTest::newRow("no unfoldable card") << plain << 700 << 600 << false;
+        QTest::newRow("an unfoldable card") << withNotes << 700 << 600 << false;
+        QTest::newRow("an unfolded card") << withNotes << 700 << 600 << true;
+        QTest::newRow("300 rows") << manyTasks(300) << 700 << 600 << false;
+        for (int width : {420, 800, 1280})
+            QTest::addRow("long titles at %d", width) << longTitled(4) << width << 520 << true;
+    }
+    void anIdleDayDoesNothing()
+    {
+        QFETCH(QList<Task>, tasks);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, unfold);
+        auto s = scrolled(tasks, height);
+        s->window.resize(width, height);
+        QVERIFY(QTest::qWaitForWindowExposed(&s->window));
+        QTRY_VERIFY(!s->timeline->liveCards().isEmpty());
+        if (unfold) {
+            for (TaskCard *card : s->timeline->liveCards()) {
+                auto *arrow = card->findChild<IconButton *>(QStringLiteral("unfoldButton"));
+                if (arrow && arrow->isVisible())
+                    QTest::mouseClick(arrow, Qt::LeftButton);
+            }
+            clock.advance(std::chrono::milliseconds(400));
+        }
+        QTest::qWait(100); // the first passes after showing
+        const int passes = s->timeline->layoutPasses();
+        const int binds = s->timeline->binds();
+        const int texts = accessibleTextSets();
+        for (int i = 0; i < 10; ++i) {
+            clock.advance(std::chrono::milliseconds(50));
+            QTest::qWait(50);
+        }
+        QVERIFY2(s->timeline->layoutPasses() - passes <= 2,
+                 qPrintable(QString::number(s->timeline->layoutPasses() - passes)));
+        QCOMPARE(s->timeline->binds() - binds, 0);
+        QCOMPARE(accessibleTextSets() - texts, 0);
+        // Still a working timeline: every live card sits on its row.
+        for (int row = 0; row < s->timeline->rows().size(); ++row) {
+            if (TaskCard *card = s->timeline->cardFor(s->timeline->rows().at(row).id))
+                QCOMPARE(card->geometry().top(), s->timeline->rowRect(row).top());
+        }
+    }
+
+    // Tab visits the cards in the order of their rows, each card before its buttons, also
+    // after scrolling has handed cards from one row to another.
+    void tabOrderFollowsTheRows()
+    {
+        auto s = scrolled(manyTasks(200));
+        QVERIFY(QTest::qWaitForWindowExposed(&s->window));
+        QTRY_VERIFY(!s->timeline->liveCards().isEmpty());
+        QScrollBar *bar = s->area->verticalScrollBar();
+        for (int value : {bar->maximum() / 2, bar->maximum() / 3, bar->maximum() / 2 + 500}) {
+            bar->setValue(value);
+            QTest::qWait(20);
+        }
+        QTRY_VERIFY(s->timeline->liveCards().size() > 3);
+        QHash<QString, int> rowOf;
+        for (int row = 0; row < s->timeline->rows().size(); ++row)
+            rowOf.insert(s->timeline->rows().at(row).id, row);
+        QList<int> visited;
+        TaskCard *current = nullptr;
+        for (QWidget *w = s->window.nextInFocusChain(); w != &s->window;
+             w = w->nextInFocusChain()) {
+            if (auto *card = qobject_cast<TaskCard *>(w); card && card->isVisible()) {
+                visited.append(rowOf.value(card->inputs().task.id));
+                current = card;
+            } else if (w->objectName() == u"completeButton") {
+                // A card's button comes right after its card.
+                QCOMPARE(w->parentWidget(), static_cast<QWidget *>(current));
+            }
+        }
+        QCOMPARE(visited.size(), s->timeline->liveCards().size());
+        QStringList order;
+        for (int row : std::as_const(visited))
+            order << QString::number(row);
+        QVERIFY2(std::is_sorted(visited.cbegin(), visited.cend()), qPrintable(order.join(u' ')));
+    }
+
+    // Each card reads as a button named by its title that opens the task; its complete
+    // button names the task too.
+    void cardsReadAsButtons()
+    {
+        auto s = scrolled({task("t1", "08:00"), task("t2", "09:00")});
+        QVERIFY(QTest::qWaitForWindowExposed(&s->window));
+        QTRY_VERIFY(s->timeline->cardFor("t2"));
+        QSignalSpy edits(s->timeline, &Timeline::editRequested);
+        TaskCard *card = s->timeline->cardFor("t2");
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(card);
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Task t2"));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(edits.size(), 1);
+        QCOMPARE(edits.at(0).at(0).value<Task>().id, QStringLiteral("t2"));
+        auto *complete = card->findChild<IconButton *>(QStringLiteral("completeButton"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(complete)->text(QAccessible::Name),
+                 QStringLiteral("Mark Task t2 as done"));
+        QCOMPARE(complete->toolTip(), QStringLiteral("Mark as done"));
     }
 
     void cardsReportOpenAndComplete()

@@ -1,5 +1,6 @@
 #include "components/sheets/checklist_editor.h"
 
+#include "components/ui/accessible_text.h"
 #include "components/sheets/sheet_line_edit.h"
 #include "components/sheets/sheet_panel.h"
 #include "components/sheets/task_sheet_style.h"
@@ -79,7 +80,7 @@ void ChecklistEditor::setTexts(const TaskSheetTexts &texts)
 {
     _texts = &texts;
     _newItem->setPlaceholderText(texts.newItemHint);
-    _newItem->setAccessibleName(texts.newItemHint);
+    setAccessibleNameIfChanged(_newItem, texts.newItemHint);
     _addButton->setToolTipText(texts.addItem);
     for (int i = 0; i < _rows.size(); ++i)
         _applyRowTexts(i);
@@ -227,10 +228,10 @@ void ChecklistEditor::_applyRowTexts(int index)
     row.remove->setToolTipText(_texts->removeItem);
     // Which item a button belongs to, for a screen reader moving between them.
     const QString text = _items.at(index).text;
-    row.tick->setAccessibleDescription(text);
-    row.remove->setAccessibleDescription(text);
+    setAccessibleDescriptionIfChanged(row.tick, text);
+    setAccessibleDescriptionIfChanged(row.remove, text);
     if (row.input)
-        row.input->setAccessibleName(_texts->item);
+        setAccessibleNameIfChanged(row.input, _texts->item);
 }
 
 int ChecklistEditor::_indexOf(const QWidget *rowWidget) const

@@ -13,7 +13,7 @@ namespace karvo {
 
 namespace {
 
-// The position of the first category with this id; 0 when none has it.
+// The position of the first category with this id; -1 (no chip chosen) when none has it.
 int categoryPosition(const QList<TaskCategory> &categories, const std::optional<QString> &id)
 {
     if (id) {
@@ -22,7 +22,7 @@ int categoryPosition(const QList<TaskCategory> &categories, const std::optional<
                 return i;
         }
     }
-    return 0;
+    return -1;
 }
 
 } // namespace
@@ -30,7 +30,7 @@ int categoryPosition(const QList<TaskCategory> &categories, const std::optional<
 EditTaskSheet::EditTaskSheet(const Theme &theme, QList<TaskCategory> categories, const Task &task,
                              Clock &clock, AdaptiveModal *modal, QWidget *parent)
     : TaskForm(TaskFormKind::edit, theme, clock, modal, parent), _categories(std::move(categories)),
-      _taskNumber(task.taskNumber)
+      _taskNumber(task.taskNumber), _originalCategoryId(task.categoryId)
 {
     QList<CategoryColors> colors;
     for (const TaskCategory &category : _categories)
@@ -43,9 +43,17 @@ EditTaskSheet::EditTaskSheet(const Theme &theme, QList<TaskCategory> categories,
     setStatus(task.status);
     setCategoryIndex(categoryPosition(_categories, task.categoryId));
     // The day as the user sees it: a value that came with an offset is shown in local time.
-    setDate(task.dueDate ? task.dueDate->toLocalTime() : clock.now());
-    setTimeFrom(task.timeFrom.value_or(ClockTime{9, 0}));
-    setTimeTo(task.timeTo.value_or(ClockTime{10, 0}));
+    // A task without a date or times keeps none unless the user picks one: Save must not
+    // invent them.
+    if (task.dueDate)
+        setDate(task.dueDate->toLocalTime());
+    else
+        clearDate(clock.now());
+    clearTimes(ClockTime{9, 0});
+    if (task.timeFrom)
+        setTimeFrom(*task.timeFrom);
+    if (task.timeTo)
+        setTimeTo(*task.timeTo);
     setImportant(task.isImportant);
     setRecurring(task.isRecurring);
     const QString rule = task.recurrenceRule.value_or(QString());
@@ -80,19 +88,22 @@ std::optional<OrderedJson> EditTaskSheet::result() const
     const QString title = _trimmedTitle();
     if (title.isEmpty())
         return std::nullopt;
+    // No chip chosen: the task keeps the category it had (none, or one this list lacks).
     const int index = categoryIndex();
     const OrderedJson categoryId = index >= 0 && index < _categories.size()
                                        ? OrderedJson(_categories.at(index).id)
-                                       : OrderedJson();
+                                       : OrderedJson(_originalCategoryId);
     return OrderedJson::object({
         {QStringLiteral("title"), title},
         {QStringLiteral("description"), _descriptionValue()},
         {QStringLiteral("checklist"), _checklistValue()},
         {QStringLiteral("category_id"), categoryId},
         {QStringLiteral("status"), taskStatusToString(status())},
-        {QStringLiteral("due_date"), dueDateText(date().date())},
-        {QStringLiteral("time_from"), timeFrom().toString()},
-        {QStringLiteral("time_to"), timeTo().toString()},
+        {QStringLiteral("due_date"),
+         hasDate() ? OrderedJson(dueDateText(date().date())) : OrderedJson()},
+        {QStringLiteral("time_from"),
+         hasTimeFrom() ? OrderedJson(timeFrom().toString()) : OrderedJson()},
+        {QStringLiteral("time_to"), hasTimeTo() ? OrderedJson(timeTo().toString()) : OrderedJson()},
         {QStringLiteral("is_important"), isImportant()},
         {QStringLiteral("is_recurring"), isRecurring()},
         {QStringLiteral("recurrence_rule"), _ruleValue()},

@@ -62,6 +62,7 @@ protected:
 private:
     const QList<TaskCategory> _categories;
     const int _taskNumber;
+    const std::optional<QString> _originalCategoryId;
 };
 
 } // namespace karvo

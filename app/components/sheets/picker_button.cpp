@@ -1,5 +1,6 @@
 #include "components/sheets/picker_button.h"
 
+#include "components/ui/accessible_text.h"
 #include "components/sheets/task_sheet_style.h"
 #include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"
@@ -41,7 +42,7 @@ PickerButton::PickerButton(const QString &iconName, const Theme &theme, QWidget 
 void PickerButton::setText(const QString &text)
 {
     QAbstractButton::setText(text);
-    setAccessibleName(text);
+    setAccessibleNameIfChanged(this, text);
     updateGeometry();
 }
 

@@ -1,6 +1,7 @@
 #include "components/sheets/task_form.h"
 
 #include "app.h"
+#include "components/ui/accessible_text.h"
 #include "components/category_chip.h"
 #include "components/sheets/checklist_editor.h"
 #include "components/sheets/description_edit.h"
@@ -33,6 +34,9 @@ namespace karvo {
 namespace {
 
 constexpr const TaskSheetStyle &kStyle = kTaskSheetStyle;
+
+// A time button without a time.
+const QString kNoTime = QStringLiteral("--:--");
 
 // The date picker offers this many days before and after today.
 constexpr int kPickerDaysBack = 365;
@@ -101,9 +105,12 @@ void TaskForm::_createHeader(QVBoxLayout *outer)
     outer->addWidget(_headerRow);
     connect(_closeButton, &IconButton::clicked, this, [this] {
         if (_modal)
-            _modal->dismiss();
-        Q_EMIT dismissed();
+            _modal->requestDismiss();
+        else
+            Q_EMIT dismissed();
     });
+    if (_modal)
+        _modal->setDismissGuard([this] { return hasUnsavedInput(); });
 }
 
 void TaskForm::_createBody(QVBoxLayout *outer)
@@ -280,7 +287,7 @@ void TaskForm::_createDateTime(QVBoxLayout *column)
     _endButton->setObjectName(QStringLiteral("endTimeButton"));
     _timeDash = new QLabel(QStringLiteral(u"—"), _body);
     _timeDash->setContentsMargins(kStyle.timeDashGap, 0, kStyle.timeDashGap, 0);
-    _timeDash->setAccessibleName(QString());
+    setAccessibleNameIfChanged(_timeDash, QString());
     row->addWidget(_startButton, 1);
     row->addWidget(_timeDash);
     row->addWidget(_endButton, 1);
@@ -372,6 +379,30 @@ void TaskForm::_createActions(QVBoxLayout *column)
     column->addLayout(row);
 }
 
+bool TaskForm::hasUnsavedInput() const
+{
+    if (!_setUp)
+        return false;
+    return _currentInput() != _initialInput;
+}
+
+QByteArray TaskForm::_currentInput() const
+{
+    // Everything the user can type or choose, in one comparable form.
+    OrderedJson input = OrderedJson::object();
+    input.insert(QStringLiteral("title"), _titleInput->text().trimmed());
+    input.insert(QStringLiteral("description"), _descriptionValue());
+    input.insert(QStringLiteral("checklist"), _checklistValue());
+    input.insert(QStringLiteral("status"), taskStatusToString(_status));
+    input.insert(QStringLiteral("category"), _categoryIndex);
+    input.insert(QStringLiteral("date"), _hasDate ? _date.date().toString(Qt::ISODate) : QString());
+    input.insert(QStringLiteral("from"), _hasTimeFrom ? _timeFrom.toString() : QString());
+    input.insert(QStringLiteral("to"), _hasTimeTo ? _timeTo.toString() : QString());
+    input.insert(QStringLiteral("important"), _important);
+    input.insert(QStringLiteral("rule"), _ruleValue());
+    return input.toJsonBytes();
+}
+
 void TaskForm::_finishSetup()
 {
     _setUp = true;
@@ -386,6 +417,7 @@ void TaskForm::_finishSetup()
     _applyState();
     _updateVisibility();
     _updateTabOrder();
+    _initialInput = _currentInput();
 }
 
 UiLanguage TaskForm::_language() const
@@ -409,7 +441,7 @@ void TaskForm::_setTexts()
     _header->setFont(_theme.font(kStyle.headerSize, 700));
     setTextColor(_header, c.text);
     _closeButton->setToolTipText(t.close);
-    setAccessibleName(_header->text());
+    setAccessibleNameIfChanged(this, _header->text());
 
     const auto caption = [&](QLabel *label, const QString &text) {
         if (!label)
@@ -430,9 +462,9 @@ void TaskForm::_setTexts()
         _statusChips.at(i)->setText(statusTexts[i]);
 
     _titleInput->setPlaceholderText(t.titleHint);
-    _titleInput->setAccessibleName(t.title);
+    setAccessibleNameIfChanged(_titleInput, t.title);
     _descriptionInput->setPlaceholderText(t.descriptionHint);
-    _descriptionInput->setAccessibleName(t.content);
+    setAccessibleNameIfChanged(_descriptionInput, t.content);
     _checklistToggle->setTexts(t.addChecklist, t.hideChecklist);
     _checklist->setTexts(t);
 
@@ -440,9 +472,9 @@ void TaskForm::_setTexts()
     for (int i = 0; i < _categoryChips.size(); ++i)
         _categoryChips.at(i)->setLabel(_categoryLabel(i, l10n));
 
-    _dateButton->setAccessibleDescription(t.date);
-    _startButton->setAccessibleDescription(t.startTime);
-    _endButton->setAccessibleDescription(t.endTime);
+    setAccessibleDescriptionIfChanged(_dateButton, t.date);
+    setAccessibleDescriptionIfChanged(_startButton, t.startTime);
+    setAccessibleDescriptionIfChanged(_endButton, t.endTime);
     _timeDash->setFont(_theme.font(kStyle.pickerTextSize));
     setTextColor(_timeDash, c.textSecondary);
 
@@ -456,7 +488,12 @@ void TaskForm::_setTexts()
     if (_deleteButton)
         _deleteButton->setText(t.deleteTask);
     // The date is written in the language in effect.
-    _dateButton->setText(DatePickerTexts::longDate(_date.date(), _language()));
+    _dateButton->setText(_dateText());
+}
+
+QString TaskForm::_dateText() const
+{
+    return _hasDate ? DatePickerTexts::longDate(_date.date(), _language()) : _texts().noDate;
 }
 
 void TaskForm::_applyState()
@@ -468,9 +505,9 @@ void TaskForm::_applyState()
         _statusChips.at(i)->setSelected(statuses[i] == _status);
     for (int i = 0; i < _categoryChips.size(); ++i)
         _categoryChips.at(i)->setSelected(i == _categoryIndex);
-    _dateButton->setText(DatePickerTexts::longDate(_date.date(), _language()));
-    _startButton->setText(_timeFrom.toString());
-    _endButton->setText(_timeTo.toString());
+    _dateButton->setText(_dateText());
+    _startButton->setText(_hasTimeFrom ? _timeFrom.toString() : kNoTime);
+    _endButton->setText(_hasTimeTo ? _timeTo.toString() : kNoTime);
     _checklistToggle->setOn(_showChecklist);
     _importantToggle->setOn(_important);
     _repeatToggle->setOn(_recurring);
@@ -527,18 +564,37 @@ void TaskForm::setCategoryIndex(int index)
 void TaskForm::setDate(const QDateTime &date)
 {
     _date = date;
+    _hasDate = true;
     _applyState();
 }
 
 void TaskForm::setTimeFrom(ClockTime time)
 {
     _timeFrom = time;
+    _hasTimeFrom = true;
     _applyState();
 }
 
 void TaskForm::setTimeTo(ClockTime time)
 {
     _timeTo = time;
+    _hasTimeTo = true;
+    _applyState();
+}
+
+void TaskForm::clearDate(const QDateTime &start)
+{
+    _date = start;
+    _hasDate = false;
+    _applyState();
+}
+
+void TaskForm::clearTimes(ClockTime start)
+{
+    _timeFrom = start;
+    _timeTo = start;
+    _hasTimeFrom = false;
+    _hasTimeTo = false;
     _applyState();
 }
 
@@ -596,7 +652,11 @@ OrderedJson TaskForm::_descriptionValue() const
 
 OrderedJson TaskForm::_checklistValue() const
 {
-    const QList<ChecklistItem> &items = _checklist->items();
+    QList<ChecklistItem> items = _checklist->items();
+    // A line typed but not yet confirmed with Enter belongs to the list all the same.
+    const QString pending = _checklist->newItemInput()->text().trimmed();
+    if (!pending.isEmpty())
+        items.append(ChecklistItem{pending, false});
     if (items.isEmpty())
         return {};
     OrderedJson list = OrderedJson::array();

@@ -64,6 +64,13 @@ public:
     void setTimeFrom(ClockTime time);
     ClockTime timeTo() const { return _timeTo; }
     void setTimeTo(ClockTime time);
+    // A task may have no date or times: the form then shows none and keeps none until one
+    // is picked (the pickers open at `start`).
+    bool hasDate() const { return _hasDate; }
+    bool hasTimeFrom() const { return _hasTimeFrom; }
+    bool hasTimeTo() const { return _hasTimeTo; }
+    void clearDate(const QDateTime &start);
+    void clearTimes(ClockTime start);
     bool isImportant() const { return _important; }
     void setImportant(bool important);
     bool isRecurring() const { return _recurring; }
@@ -73,6 +80,10 @@ public:
     bool isChecklistShown() const { return _showChecklist; }
     void setChecklistShown(bool shown);
     const QList<ChecklistItem> &checklistItems() const;
+
+    // Whether closing now would lose something: the user typed or chose anything since the
+    // form opened (a pending checklist line included).
+    bool hasUnsavedInput() const;
 
     // The rule keys of the recurrence chips, in order.
     static const QStringList &recurrenceRules();
@@ -165,6 +176,8 @@ private:
     void _updateTabOrder();
     void _requestPlacement();
 
+    QByteArray _currentInput() const;
+    QString _dateText() const;
     void _startPickDate();
     void _startPickTime(bool start);
     QCoro::Task<void> _pickDate();
@@ -173,12 +186,16 @@ private:
     const TaskFormKind _kind;
     QPointer<AdaptiveModal> _modal;
     bool _setUp = false;
+    QByteArray _initialInput; // _currentInput() when the form opened
 
     TaskStatus _status = TaskStatus::todo;
     int _categoryIndex = 0;
     QDateTime _date;
     ClockTime _timeFrom;
     ClockTime _timeTo;
+    bool _hasDate = true;
+    bool _hasTimeFrom = true;
+    bool _hasTimeTo = true;
     bool _important = false;
     bool _recurring = false;
     QString _rule = QStringLiteral("daily");

@@ -35,6 +35,7 @@ TaskSheetTexts english()
 
     t.startTime = QStringLiteral("Start time");
     t.endTime = QStringLiteral("End time");
+    t.noDate = QStringLiteral("No date");
 
     t.markImportant = QStringLiteral("Mark as important");
     t.repeat = QStringLiteral("Repeat");
@@ -80,6 +81,7 @@ TaskSheetTexts russian()
 
     t.startTime = QStringLiteral(u"Начало");
     t.endTime = QStringLiteral(u"Окончание");
+    t.noDate = QStringLiteral(u"Без даты");
 
     t.markImportant = QStringLiteral(u"Пометить важное");
     t.repeat = QStringLiteral(u"Повторять");

@@ -43,6 +43,7 @@ struct TaskSheetTexts {
     // Times (names of the two time buttons, which show only the time).
     QString startTime;
     QString endTime;
+    QString noDate; // the date button of a task without a date
 
     // Toggles and rules.
     QString markImportant;

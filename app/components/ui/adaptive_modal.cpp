@@ -1,5 +1,7 @@
 #include "components/ui/adaptive_modal.h"
 
+#include "components/ui/confirm_dialog.h"
+#include "components/ui/ui_language.h"
 #include "theme/theme.h"
 
 #include <QAccessible>
@@ -256,6 +258,48 @@ void AdaptiveModal::_returnFocus()
         below->_focusFirst();
 }
 
+void AdaptiveModal::setDismissGuard(std::function<bool()> hasUnsavedInput)
+{
+    _dismissGuard = std::move(hasUnsavedInput);
+}
+
+void AdaptiveModal::requestDismiss()
+{
+    if (_finished || _askingToDiscard)
+        return;
+    if (_dismissGuard && _dismissGuard()) {
+        _askToDiscard();
+        return;
+    }
+    dismiss();
+}
+
+QCoro::Task<void> AdaptiveModal::_askToDiscard()
+{
+    QPointer<AdaptiveModal> self(this);
+    _askingToDiscard = true;
+    const UiLanguage language = uiLanguageOf(this);
+    const bool russian = language == UiLanguage::russian;
+    ConfirmDialogTexts texts;
+    texts.title = russian ? QStringLiteral("Отбросить введённое?")
+                          : QStringLiteral("Discard what you typed?");
+    texts.cancelLabel =
+        russian ? QStringLiteral("Продолжить редактирование") : QStringLiteral("Keep editing");
+    texts.confirmLabel = russian ? QStringLiteral("Отбросить") : QStringLiteral("Discard");
+    texts.destructive = true;
+    bool discard = false;
+    try {
+        discard = co_await showConfirmDialog(parentWidget(), _theme, texts, language);
+    } catch (...) {
+        discard = false; // keep what was typed
+    }
+    if (!self)
+        co_return;
+    _askingToDiscard = false;
+    if (discard)
+        dismiss();
+}
+
 void AdaptiveModal::_finish(std::any value)
 {
     if (_finished)
@@ -351,13 +395,13 @@ void AdaptiveModal::paintEvent(QPaintEvent *)
 void AdaptiveModal::mousePressEvent(QMouseEvent *event)
 {
     if (_options.dismissOnScrim && !_panel->geometry().contains(event->position().toPoint()))
-        dismiss();
+        requestDismiss();
 }
 
 void AdaptiveModal::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        dismiss();
+        requestDismiss();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -4,7 +4,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QCoroTask>
+
 #include <any>
+#include <functional>
 
 class QVBoxLayout;
 
@@ -75,6 +78,13 @@ public:
 
     template <typename Result> void closeWith(Result value) { _finish(std::any(std::move(value))); }
     void dismiss() { _finish(std::any()); }
+    // Closes without a result as Escape, a click on the scrim and a close button do: when
+    // the guard says the content holds unsaved input, first asks whether to discard it
+    // ("Discard" / "Keep editing") and stays open unless the user discards.
+    void requestDismiss();
+    void setDismissGuard(std::function<bool()> hasUnsavedInput);
+    // Whether the discard question is showing now.
+    bool isAskingToDiscard() const { return _askingToDiscard; }
     bool isFinished() const { return _finished; }
 
     // Panel geometry for a window size and the content's preferred height. A bottom sheet
@@ -94,6 +104,7 @@ protected:
 
 private:
     void _finish(std::any value);
+    QCoro::Task<void> _askToDiscard();
     void _place();
     void _applyTheme();
     // The panel's controls that Tab stops at, in focus-chain order.
@@ -113,6 +124,8 @@ private:
     QPointer<ModalRelay> _relay;
     QPointer<QWidget> _focusBefore;
     bool _finished = false;
+    std::function<bool()> _dismissGuard;
+    bool _askingToDiscard = false;
 };
 
 } // namespace karvo

@@ -1,5 +1,6 @@
 #include "components/ui/badge.h"
 
+#include "components/ui/accessible_text.h"
 #include "theme/theme.h"
 
 #include <QPainter>
@@ -43,8 +44,10 @@ void Badge::setCount(int count, int cap)
 
 void Badge::setText(const QString &text)
 {
+    if (text == _text)
+        return;
     _text = text;
-    setAccessibleName(text);
+    setAccessibleNameIfChanged(this, text);
     updateGeometry();
     adjustSize();
     update();

@@ -1,5 +1,6 @@
 #include "components/ui/date_picker.h"
 
+#include "components/ui/accessible_text.h"
 #include "components/ui/app_button.h"
 #include "components/ui/icon.h"
 #include "components/ui/keyboard_focus.h"
@@ -8,10 +9,13 @@
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace karvo {
 
@@ -129,7 +133,7 @@ DatePickerPanel::DatePickerPanel(const Theme &theme, UiLanguage language, QDate 
     : QWidget(parent), _theme(theme), _language(language), _first(first), _last(last)
 {
     const ThemeColors &c = theme.colors();
-    setAccessibleName(DatePickerTexts::title(language));
+    setAccessibleNameIfChanged(this, DatePickerTexts::title(language));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 20, 22, 14);
     column->setSpacing(10);
@@ -174,6 +178,7 @@ DatePickerPanel::DatePickerPanel(const Theme &theme, UiLanguage language, QDate 
     }
     for (int i = 0; i < 42; ++i) {
         auto *cell = new DayCell(theme, this);
+        cell->installEventFilter(this);
         grid->addWidget(cell, 1 + i / 7, i % 7, Qt::AlignCenter);
         connect(cell, &QAbstractButton::clicked, this, [this, cell] {
             if (cell->date.isValid())
@@ -194,6 +199,7 @@ DatePickerPanel::DatePickerPanel(const Theme &theme, UiLanguage language, QDate 
 
     connect(_previous, &IconButton::clicked, this, [this] { showMonth(_month.addMonths(-1)); });
     connect(_next, &IconButton::clicked, this, [this] { showMonth(_month.addMonths(1)); });
+    _modal = modal;
     if (modal) {
         connect(cancel, &AppButton::clicked, modal, &AdaptiveModal::dismiss);
         connect(ok, &AppButton::clicked, modal, [this, modal] { modal->closeWith(_selected); });
@@ -247,9 +253,90 @@ void DatePickerPanel::_rebuild()
         cell->today = inMonth && date == today;
         cell->setEnabled(inMonth && (!_first.isValid() || date >= _first) &&
                          (!_last.isValid() || date <= _last));
-        cell->setAccessibleName(inMonth ? DatePickerTexts::longDate(date, _language) : QString());
+        setAccessibleNameIfChanged(cell, inMonth ? DatePickerTexts::longDate(date, _language)
+                                                 : QString());
+        // The grid is one Tab stop, the chosen day (arrow keys move inside it).
+        cell->setFocusPolicy(cell->selected ? Qt::StrongFocus : Qt::ClickFocus);
         cell->update();
     }
+    DayCell *chosen = _cellOf(_selected);
+    if (!chosen) {
+        // Another month than the chosen day's: its first day that can be picked is the stop.
+        for (DayCell *cell : std::as_const(_cells)) {
+            if (cell->date.isValid() && cell->isEnabled()) {
+                cell->setFocusPolicy(Qt::StrongFocus);
+                break;
+            }
+        }
+    }
+    QWidget *focused = focusWidget();
+    const bool gridHadFocus = focused && focused->hasFocus() && _isCell(focused);
+    setFocusProxy(chosen);
+    if (chosen && gridHadFocus)
+        chosen->setFocus(Qt::OtherFocusReason);
+}
+
+DayCell *DatePickerPanel::_cellOf(QDate date) const
+{
+    for (DayCell *cell : _cells) {
+        if (cell->date.isValid() && cell->date == date)
+            return cell;
+    }
+    return nullptr;
+}
+
+bool DatePickerPanel::_isCell(const QObject *object) const
+{
+    return std::any_of(_cells.cbegin(), _cells.cend(),
+                       [object](const DayCell *cell) { return cell == object; });
+}
+
+bool DatePickerPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !_isCell(watched))
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return QWidget::eventFilter(watched, event);
+    QDate target;
+    switch (key->key()) {
+    case Qt::Key_Left:
+        target = _selected.addDays(-1);
+        break;
+    case Qt::Key_Right:
+        target = _selected.addDays(1);
+        break;
+    case Qt::Key_Up:
+        target = _selected.addDays(-7);
+        break;
+    case Qt::Key_Down:
+        target = _selected.addDays(7);
+        break;
+    case Qt::Key_PageUp:
+        target = _selected.addMonths(-1);
+        break;
+    case Qt::Key_PageDown:
+        target = _selected.addMonths(1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Return picks the day and confirms, as OK does.
+        if (auto *cell = static_cast<DayCell *>(static_cast<QWidget *>(watched));
+            cell->date.isValid())
+            setSelectedDate(cell->date);
+        if (_modal)
+            _modal->closeWith(_selected);
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+    const bool gridHadFocus = static_cast<QWidget *>(watched)->hasFocus();
+    setSelectedDate(target);
+    if (gridHadFocus) {
+        if (DayCell *cell = _cellOf(_selected))
+            cell->setFocus(Qt::OtherFocusReason);
+    }
+    return true;
 }
 
 QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, const Theme &theme,

@@ -45,8 +45,13 @@ public:
 Q_SIGNALS:
     void selectedDateChanged(QDate date);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void _rebuild();
+    DayCell *_cellOf(QDate date) const;
+    bool _isCell(const QObject *object) const;
 
     const Theme &_theme;
     UiLanguage _language;
@@ -60,6 +65,7 @@ private:
     IconButton *_next;
     QList<QLabel *> _weekdays;
     QList<DayCell *> _cells;
+    AdaptiveModal *_modal = nullptr;
 };
 
 // Opens the date picker as a modal; completes with the picked date, or nothing when

@@ -1,5 +1,7 @@
 #include "components/ui/icon.h"
 
+#include "components/ui/accessible_text.h"
+
 #include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"
 #include "theme/theme.h"
@@ -90,10 +92,13 @@ void IconButton::setIconName(const QString &name)
     update();
 }
 
-void IconButton::setToolTipText(const QString &text)
+void IconButton::setToolTipText(const QString &text, const QString &accessibleName)
 {
-    setToolTip(text);
-    setAccessibleName(text.isEmpty() ? _iconName : text);
+    if (toolTip() != text)
+        setToolTip(text);
+    setAccessibleNameIfChanged(this, !accessibleName.isEmpty() ? accessibleName
+                                     : text.isEmpty()          ? _iconName
+                                                               : text);
 }
 
 void IconButton::setStyleFunction(std::function<IconButtonStyle(const Theme &)> fn)

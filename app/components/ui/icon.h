@@ -58,7 +58,9 @@ public:
 
     QString iconName() const { return _iconName; }
     void setIconName(const QString &name);
-    void setToolTipText(const QString &text);
+    // The accessible name is the tooltip unless one is given (a name that says which of many
+    // alike buttons this is).
+    void setToolTipText(const QString &text, const QString &accessibleName = {});
     void setStyleFunction(std::function<IconButtonStyle(const Theme &)> fn);
     const IconButtonStyle &style() const { return _style; }
     // Rotation of the glyph in degrees (an unfold arrow turns by half a turn).

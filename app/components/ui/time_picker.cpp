@@ -1,5 +1,6 @@
 #include "components/ui/time_picker.h"
 
+#include "components/ui/accessible_text.h"
 #include "components/ui/app_button.h"
 #include "components/ui/icon.h"
 #include "theme/theme_modal.h"
@@ -53,7 +54,7 @@ NumberWheel::NumberWheel(int maximum, const QString &name, const Theme &theme, Q
       _down(new IconButton(QStringLiteral("keyboard_arrow_down"), name + QStringLiteral(" −"),
                            theme, this))
 {
-    setAccessibleName(name);
+    setAccessibleNameIfChanged(this, name);
     setFocusPolicy(Qt::StrongFocus);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -146,7 +147,7 @@ TimePickerPanel::TimePickerPanel(const Theme &theme, UiLanguage language, QTime 
     : QWidget(parent), _hours(new NumberWheel(23, TimePickerTexts::hours(language), theme, this)),
       _minutes(new NumberWheel(59, TimePickerTexts::minutes(language), theme, this))
 {
-    setAccessibleName(TimePickerTexts::title(language));
+    setAccessibleNameIfChanged(this, TimePickerTexts::title(language));
     const ThemeColors &c = theme.colors();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 20, 22, 14);
@@ -194,11 +195,23 @@ TimePickerPanel::TimePickerPanel(const Theme &theme, UiLanguage language, QTime 
     buttons->addWidget(ok);
     column->addLayout(buttons);
 
+    _modal = modal;
     if (modal) {
         connect(cancel, &AppButton::clicked, modal, &AdaptiveModal::dismiss);
         connect(ok, &AppButton::clicked, modal, [this, modal] { modal->closeWith(time()); });
     }
     setTime(initial.isValid() ? initial : QTime(0, 0));
+}
+
+void TimePickerPanel::keyPressEvent(QKeyEvent *event)
+{
+    // Return in a wheel (after typing "14", say) confirms the time, as OK does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && _modal && (_hours->hasFocus() || _minutes->hasFocus())) {
+        _modal->closeWith(time());
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QTime TimePickerPanel::time() const

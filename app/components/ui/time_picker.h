@@ -65,9 +65,13 @@ public:
     NumberWheel *hourWheel() const { return _hours; }
     NumberWheel *minuteWheel() const { return _minutes; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     NumberWheel *_hours;
     NumberWheel *_minutes;
+    AdaptiveModal *_modal = nullptr;
 };
 
 QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context, const Theme &theme,

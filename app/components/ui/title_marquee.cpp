@@ -2,6 +2,7 @@
 
 #include "components/ui/clock_animation.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -22,24 +23,48 @@ void MarqueeLine::setText(const QString &text)
     if (text == _text)
         return;
     _text = text;
+    _dropShaped();
     updateGeometry();
     update();
 }
 
+void MarqueeLine::_dropShaped()
+{
+    _textWidth.reset();
+    _elided.reset();
+}
+
 void MarqueeLine::setColor(const QColor &color)
 {
+    if (color == _color)
+        return;
     _color = color;
     update();
 }
 
 QString MarqueeLine::shownText() const
 {
-    return fontMetrics().elidedText(_text, Qt::ElideRight, width());
+    // Shaping a long title to cut it costs more than drawing it: cut once per text, font
+    // and width.
+    if (!_elided || _elidedFor != width()) {
+        _elided = fontMetrics().elidedText(_text, Qt::ElideRight, width());
+        _elidedFor = width();
+    }
+    return *_elided;
 }
 
 qreal MarqueeLine::textWidth() const
 {
-    return QFontMetricsF(font()).horizontalAdvance(_text);
+    if (!_textWidth)
+        _textWidth = QFontMetricsF(font()).horizontalAdvance(_text);
+    return *_textWidth;
+}
+
+void MarqueeLine::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        _dropShaped();
+    QWidget::changeEvent(event);
 }
 
 void MarqueeLine::setScrolling(bool scrolling)

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace karvo {
 
@@ -42,9 +43,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void _dropShaped();
+
     QString _text;
+    // Measured and cut forms of the text, kept until the text or the font changes.
+    mutable std::optional<qreal> _textWidth;
+    mutable std::optional<QString> _elided;
+    mutable int _elidedFor = -1; // the width _elided was cut for
     QColor _color;
     bool _scrolling = false;
     int _scrollingHeight = 0;

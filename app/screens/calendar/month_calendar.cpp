@@ -1,5 +1,6 @@
 #include "screens/calendar/month_calendar.h"
 
+#include "components/ui/accessible_text.h"
 #include "components/ui/icon.h"
 #include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"
@@ -333,9 +334,10 @@ void MonthCalendar::keyPressEvent(QKeyEvent *event)
 
 void MonthCalendar::_updateAccessibleText()
 {
-    setAccessibleName(title());
+    setAccessibleNameIfChanged(this, title());
     if (_cursor.isValid())
-        setAccessibleDescription(_locale.toString(_cursor, QStringLiteral("d MMMM yyyy, dddd")));
+        setAccessibleDescriptionIfChanged(
+            this, _locale.toString(_cursor, QStringLiteral("d MMMM yyyy, dddd")));
 }
 
 } // namespace karvo

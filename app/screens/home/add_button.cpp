@@ -1,5 +1,6 @@
 #include "screens/home/add_button.h"
 
+#include "components/ui/accessible_text.h"
 #include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"
 #include "theme/theme.h"
@@ -29,7 +30,7 @@ AddButton::AddButton(const Theme &theme, QWidget *parent)
 void AddButton::setToolTipText(const QString &text)
 {
     _toolTip = text;
-    setAccessibleName(text);
+    setAccessibleNameIfChanged(this, text);
 }
 
 bool AddButton::event(QEvent *event)

@@ -1,5 +1,7 @@
 #include "screens/home/bottom_nav.h"
 
+#include "components/ui/accessible_text.h"
+#include "components/ui/click_routed_accessible.h"
 #include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"
 #include "theme/theme.h"
@@ -28,6 +30,7 @@ BottomNavItem::BottomNavItem(QString icon, QString selectedIcon, const Theme &th
       _selectedIcon(std::move(selectedIcon)), _focus(new KeyboardFocus(this, theme))
 {
     setCheckable(true);
+    routeAccessibleActionsToClick(this);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -36,7 +39,7 @@ BottomNavItem::BottomNavItem(QString icon, QString selectedIcon, const Theme &th
 void BottomNavItem::setLabel(const QString &label)
 {
     _label = label;
-    setAccessibleName(label);
+    setAccessibleNameIfChanged(this, label);
     update();
 }
 

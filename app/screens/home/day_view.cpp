@@ -3,6 +3,7 @@
 #include "components/date_strip.h"
 #include "components/important_carousel.h"
 #include "components/timeline.h"
+#include "components/ui/accessible_text.h"
 #include "components/ui/icon.h"
 #include "components/ui/progress_ring.h"
 #include "components/ui/scroll_area.h"
@@ -102,6 +103,7 @@ void DayView::_setTexts()
     const HomeTexts &texts = HomeTexts::of(uiLanguageOf(this));
     _emptyTitle->setText(texts.noTasks);
     _emptyHint->setText(texts.tapPlus);
+    setAccessibleNameIfChanged(_scroll, texts.dayScroll);
 }
 
 void DayView::_applyTheme()

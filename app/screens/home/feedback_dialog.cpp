@@ -77,6 +77,11 @@ FeedbackForm::FeedbackForm(UiLanguage language, const Theme &theme, AdaptiveModa
     column->addLayout(buttons);
 
     connect(_cancel, &QAbstractButton::clicked, &modal, &AdaptiveModal::dismiss);
+    // Escape or a click beside the dialog asks first once something is written.
+    modal.setDismissGuard([this] {
+        return !_subject->text().trimmed().isEmpty() ||
+               !_content->toPlainText().trimmed().isEmpty();
+    });
     connect(_send, &QAbstractButton::clicked, this, &FeedbackForm::_trySend);
     connect(_subject, &RoundedInput::submitted, this, &FeedbackForm::_trySend);
     setAccessibleName(texts.feedbackTitle);

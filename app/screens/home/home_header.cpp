@@ -1,5 +1,6 @@
 #include "screens/home/home_header.h"
 
+#include "components/ui/accessible_text.h"
 #include "components/ui/badge.h"
 #include "components/ui/icon.h"
 #include "components/ui/keyboard_focus.h"
@@ -61,18 +62,31 @@ OverdueBadgeButton::OverdueBadgeButton(const Theme &theme, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
+    connect(&theme, &Theme::changed, this, [this] {
+        // The text size may have changed.
+        setFixedSize(sizeHint());
+        update();
+    });
 }
 
 void OverdueBadgeButton::setCount(int count)
 {
     _count = count;
     _text = Badge::countText(count, 100);
+    setFixedSize(sizeHint());
     update();
+}
+
+int OverdueBadgeButton::diameter() const
+{
+    const QFontMetrics fm(_theme.font(_style.badgeTextSize, 700));
+    const int text = std::max(fm.horizontalAdvance(_text), fm.height());
+    return std::max(_style.badgeDiameter, text + 2 * _style.badgeTextPadding);
 }
 
 QSize OverdueBadgeButton::sizeHint() const
 {
-    const int side = _style.badgeDiameter + 6;
+    const int side = diameter() + 6;
     return {side, side};
 }
 
@@ -80,7 +94,7 @@ void OverdueBadgeButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal d = _style.badgeDiameter;
+    const qreal d = diameter();
     const QRectF circle((width() - d) / 2, (height() - d) / 2, d, d);
     _focus->paintRing(p, QRectF(rect()), width() / 2.0);
     p.setPen(Qt::NoPen);
@@ -146,10 +160,12 @@ void HomeHeader::_arrange()
     while (QLayoutItem *item = _row->takeAt(0))
         delete item;
     auto addBadgeAndIcons = [this] {
+        _afterBadge = new QSpacerItem(_style.itemGap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        _afterChat = new QSpacerItem(_style.itemGap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
         _row->addWidget(_badge);
-        _row->addSpacing(_style.itemGap);
+        _row->addItem(_afterBadge);
         _row->addWidget(_chat);
-        _row->addSpacing(_style.itemGap);
+        _row->addItem(_afterChat);
         _row->addWidget(_feedback);
     };
     if (_menuOnRight) {
@@ -162,6 +178,7 @@ void HomeHeader::_arrange()
         addBadgeAndIcons();
     }
     _menu->setVisible(_showMenu);
+    _updateGaps();
     // Tab follows the visual order.
     const QList<QWidget *> chain = order();
     for (qsizetype i = 1; i < chain.size(); ++i)
@@ -172,20 +189,34 @@ void HomeHeader::setOverdueCount(int count)
 {
     _badge->setCount(count);
     _badge->setVisible(count > 0);
-    _badge->setAccessibleName(_overdueName.arg(_badge->text()));
+    setAccessibleNameIfChanged(_badge, _overdueName.arg(_badge->text()));
+    _updateGaps();
 }
 
 void HomeHeader::setUnreadReplies(bool unread)
 {
     _chat->setVisible(unread);
+    _updateGaps();
+}
+
+void HomeHeader::_updateGaps()
+{
+    const int afterBadge = _badge->isVisibleTo(this) ? _style.itemGap : 0;
+    const int afterChat = _chat->isVisibleTo(this) ? _style.itemGap : 0;
+    if (_afterBadge->sizeHint().width() == afterBadge &&
+        _afterChat->sizeHint().width() == afterChat)
+        return;
+    _afterBadge->changeSize(afterBadge, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    _afterChat->changeSize(afterChat, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    _row->invalidate();
 }
 
 void HomeHeader::setTexts(const HomeTexts &texts)
 {
-    _menu->setAccessibleName(texts.menu);
+    setAccessibleNameIfChanged(_menu, texts.menu);
     _menu->setToolTip(texts.menu);
     _overdueName = texts.overdueBadge;
-    _badge->setAccessibleName(_overdueName.arg(_badge->text()));
+    setAccessibleNameIfChanged(_badge, _overdueName.arg(_badge->text()));
     _chat->setToolTipText(texts.unreadReplies);
     _feedback->setToolTipText(texts.feedback);
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QSpacerItem;
 
 namespace karvo {
 
@@ -21,7 +22,8 @@ struct HomeHeaderStyle {
     int menuLogoGap = 8;
     int logoSize = 38;
     int logoRadius = 10;
-    int badgeDiameter = 22;
+    int badgeDiameter = 22;   // at least; grows with its text at larger text sizes
+    int badgeTextPadding = 3; // between the text and the circle, each side
     double badgeTextSize = 10;
     QColor danger;
     QColor accent;
@@ -54,6 +56,8 @@ public:
     int count() const { return _count; }
     QString text() const { return _text; }
     QSize sizeHint() const override;
+    // The circle's diameter: the style's, or more when the text needs it.
+    int diameter() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -94,6 +98,8 @@ Q_SIGNALS:
 
 private:
     void _arrange();
+    // The gaps follow the badge and the chat icon only while those show.
+    void _updateGaps();
 
     const Theme &_theme;
     HomeHeaderStyle _style;
@@ -102,6 +108,8 @@ private:
     OverdueBadgeButton *_badge;
     IconButton *_chat;
     IconButton *_feedback;
+    QSpacerItem *_afterBadge = nullptr;
+    QSpacerItem *_afterChat = nullptr;
     bool _showMenu = true;
     bool _menuOnRight = false;
     QString _overdueName;

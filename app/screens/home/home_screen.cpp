@@ -287,10 +287,18 @@ void HomeScreen::_applySideMenus()
     state.selectedIndex = _nav.section;
     state.overdueCount = int(c.tasks.overdueTasks().size());
     const std::optional<User> &user = c.auth.currentUser();
-    state.userName =
-        user && user->name && !user->name->isEmpty() ? *user->name : texts.defaultUserName;
+    // The name shown: the display name, else the username signed in with.
+    if (user && user->name && !user->name->trimmed().isEmpty())
+        state.userName = *user->name;
+    else if (user && user->username && !user->username->trimmed().isEmpty())
+        state.userName = *user->username;
+    else
+        state.userName = texts.defaultUserName;
+    // A made-up address the server gives accounts without an e-mail is no address to show.
+    const bool realEmail = user && !user->email.isEmpty() &&
+                           !user->email.endsWith(_env.placeholderSuffix, Qt::CaseInsensitive);
     state.subtitle = c.auth.isAnonymous() ? texts.withoutRegistration
-                     : user               ? user->email
+                     : realEmail          ? user->email
                                           : QString();
     if (user)
         state.avatarSeed = user->id;
@@ -498,6 +506,9 @@ void HomeScreen::_onFabPressed()
 {
     if (_nav.fabAddsNote(_layout))
         fireAndForget(_addNote());
+    else if (_shownSection == Section::tasks)
+        // The day being looked at is the day the new task is for.
+        fireAndForget(_addTask(_env.context.tasks.selectedDate()));
     else
         fireAndForget(_addTask());
 }
@@ -648,8 +659,8 @@ QCoro::Task<void> HomeScreen::_openUnreadReplies()
     co_await SuggestionThreadDialog::showUserReplies(this, _env.context.api, _env.theme);
     if (!self)
         co_return;
-    _unreadReplies = false;
-    _scheduleRebuild();
+    // One thread read leaves the others' replies unread: the server says what remains.
+    co_await _loadUnreadReplies();
 }
 
 QCoro::Task<void> HomeScreen::_showFeedbackDialog()

@@ -17,6 +17,7 @@ HomeTexts english()
     t.fabAddNote = QStringLiteral("Add note (Ctrl+N)");
     t.noTasks = QStringLiteral("No tasks for this day");
     t.tapPlus = QStringLiteral("Click + to create");
+    t.dayScroll = QStringLiteral("The day's tasks");
     t.defaultUserName = QStringLiteral("User");
     t.withoutRegistration = QStringLiteral("Without registration");
     t.newSuggestionTitle = QStringLiteral("New suggestion");
@@ -47,6 +48,7 @@ HomeTexts russian()
     t.fabAddNote = QStringLiteral("Добавить запись (Ctrl+N)");
     t.noTasks = QStringLiteral("Нет задач на этот день");
     t.tapPlus = QStringLiteral("Нажмите + чтобы создать");
+    t.dayScroll = QStringLiteral("Задачи дня");
     t.defaultUserName = QStringLiteral("Пользователь");
     t.withoutRegistration = QStringLiteral("Без регистрации");
     t.newSuggestionTitle = QStringLiteral("Новое предложение");

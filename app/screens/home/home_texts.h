@@ -27,6 +27,7 @@ struct HomeTexts {
     // Day view.
     QString noTasks;
     QString tapPlus;
+    QString dayScroll; // accessible name of the day's scrolling area
 
     // Side menu footer.
     QString defaultUserName;

@@ -1,5 +1,6 @@
 #include "screens/home/profile_footer.h"
 
+#include "components/ui/accessible_text.h"
 #include "components/rorschach_avatar.h"
 #include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"
@@ -56,8 +57,8 @@ void ProfileFooter::setUser(const QString &name, const QString &subtitle,
             _avatar->show();
         }
     }
-    setAccessibleName(name);
-    setAccessibleDescription(subtitle);
+    setAccessibleNameIfChanged(this, name);
+    setAccessibleDescriptionIfChanged(this, subtitle);
     update();
 }
 

@@ -1,5 +1,7 @@
 #include "screens/home/side_menu.h"
 
+#include "components/ui/accessible_text.h"
+#include "components/ui/click_routed_accessible.h"
 #include "components/ui/badge.h"
 #include "components/ui/icon.h"
 #include "components/ui/keyboard_focus.h"
@@ -88,6 +90,7 @@ SideMenuItem::SideMenuItem(int index, QString iconName, const Theme &theme, QWid
 {
     setCheckable(true);
     setAutoExclusive(false);
+    routeAccessibleActionsToClick(this);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -177,8 +180,8 @@ void SideMenuItem::setSelected(bool selected)
 
 void SideMenuItem::_updateAccessibleText()
 {
-    setAccessibleName(_label);
-    setAccessibleDescription(_badge);
+    setAccessibleNameIfChanged(this, _label);
+    setAccessibleDescriptionIfChanged(this, _badge);
 }
 
 QSize SideMenuItem::sizeHint() const
@@ -260,7 +263,7 @@ SideMenu::SideMenu(Placement placement, const Theme &theme, QString serverHost, 
 {
     setObjectName(placement == Placement::drawer ? QStringLiteral("sideMenuDrawer")
                                                  : QStringLiteral("sideMenu"));
-    setAccessibleName(QStringLiteral("Karvo"));
+    setAccessibleNameIfChanged(this, QStringLiteral("Karvo"));
     _style = SideMenuStyle::fromTheme(theme);
     setFixedWidth(_style.width);
     _build();

@@ -1,6 +1,7 @@
 #include "screens/kanban/kanban_column.h"
 
 #include "app.h"
+#include "components/ui/accessible_text.h"
 #include "components/ui/app_button.h"
 #include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"

@@ -1,5 +1,6 @@
 #include "screens/notes/note_card.h"
 
+#include "components/ui/accessible_text.h"
 #include "components/ui/clamped_text.h"
 #include "components/ui/icon.h"
 #include "components/ui/keyboard_focus.h"

@@ -1,5 +1,6 @@
 #include "screens/notes/note_list_row.h"
 
+#include "components/ui/accessible_text.h"
 #include "components/ui/icon.h"
 #include "components/ui/keyboard_focus.h"
 #include "screens/notes/notes_texts.h"

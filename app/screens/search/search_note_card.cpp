@@ -1,5 +1,6 @@
 #include "screens/search/search_note_card.h"
 
+#include "components/ui/accessible_text.h"
 #include "components/ui/clamped_text.h"
 #include "components/ui/icon.h"
 #include "screens/search/search_texts.h"
@@ -54,7 +55,7 @@ void SearchNoteCard::setNote(const Note &note, UiLanguage language)
     _text->setText(note.text);
     _date->setText(
         localeOf(language).toString(note.createdAt.toLocalTime(), QStringLiteral("d MMM, HH:mm")));
-    setAccessibleName(_label->text() + QStringLiteral(": ") + note.text.left(80));
+    setAccessibleNameIfChanged(this, _label->text() + QStringLiteral(": ") + note.text.left(80));
     updateGeometry();
 }
 

@@ -1,5 +1,6 @@
 #include "screens/trash/trash_row.h"
 
+#include "components/ui/accessible_text.h"
 #include "components/ui/app_button.h"
 #include "components/ui/clamped_text.h"
 #include "components/ui/icon.h"
