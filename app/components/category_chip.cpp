@@ -1,7 +1,7 @@
 #include "components/category_chip.h"
 
 #include "components/ui/accessible_text.h"
-#include "components/ui/click_routed_accessible.h"
+#include "components/ui/button_accessible.h"
 #include "components/ui/keyboard_focus.h"
 #include "theme/theme.h"
 
@@ -40,7 +40,7 @@ CategoryChip::CategoryChip(const QString &label, const CategoryColors &colors, c
       _focus(new KeyboardFocus(this, theme)), _animation(new QVariantAnimation(this))
 {
     setCheckable(true);
-    routeAccessibleActionsToClick(this);
+    installButtonAccessibility();
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

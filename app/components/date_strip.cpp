@@ -1,7 +1,7 @@
 #include "components/date_strip.h"
 
 #include "components/ui/accessible_text.h"
-#include "components/ui/click_routed_accessible.h"
+#include "components/ui/button_accessible.h"
 #include "components/ui/icon.h"
 #include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"
@@ -105,7 +105,7 @@ DateStripCell::DateStripCell(const Theme &theme, QWidget *parent)
       _fillAnimation(new QVariantAnimation(this))
 {
     setCheckable(true);
-    routeAccessibleActionsToClick(this);
+    installButtonAccessibility();
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -1,7 +1,7 @@
 #include "components/sheets/sheet_toggle.h"
 
 #include "components/ui/accessible_text.h"
-#include "components/ui/click_routed_accessible.h"
+#include "components/ui/button_accessible.h"
 #include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"
 #include "theme/theme.h"
@@ -17,7 +17,7 @@ SheetToggle::SheetToggle(const QString &iconOff, const QString &iconOn, const Th
     : QAbstractButton(parent), _theme(theme), _iconOff(iconOff), _iconOn(iconOn),
       _focus(new KeyboardFocus(this, theme))
 {
-    routeAccessibleActionsToClick(this);
+    installButtonAccessibility();
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);

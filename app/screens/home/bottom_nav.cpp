@@ -1,7 +1,7 @@
 #include "screens/home/bottom_nav.h"
 
 #include "components/ui/accessible_text.h"
-#include "components/ui/click_routed_accessible.h"
+#include "components/ui/button_accessible.h"
 #include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"
 #include "theme/theme.h"
@@ -30,7 +30,7 @@ BottomNavItem::BottomNavItem(QString icon, QString selectedIcon, const Theme &th
       _selectedIcon(std::move(selectedIcon)), _focus(new KeyboardFocus(this, theme))
 {
     setCheckable(true);
-    routeAccessibleActionsToClick(this);
+    installButtonAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -1,7 +1,7 @@
 #include "screens/home/side_menu.h"
 
 #include "components/ui/accessible_text.h"
-#include "components/ui/click_routed_accessible.h"
+#include "components/ui/button_accessible.h"
 #include "components/ui/badge.h"
 #include "components/ui/icon.h"
 #include "components/ui/keyboard_focus.h"
@@ -90,7 +90,7 @@ SideMenuItem::SideMenuItem(int index, QString iconName, const Theme &theme, QWid
 {
     setCheckable(true);
     setAutoExclusive(false);
-    routeAccessibleActionsToClick(this);
+    installButtonAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
