@@ -17,6 +17,8 @@ HomeTexts english()
     t.fabNoKey = QStringLiteral("New task");
     t.noTasks = QStringLiteral("No tasks for this day");
     t.tapPlus = QStringLiteral("Click + to create");
+    t.dayNotLoaded = QStringLiteral(u"Offline — this day is not loaded");
+    t.dayNotLoadedHint = QStringLiteral("It shows once the server can be reached");
     t.defaultUserName = QStringLiteral("User");
     t.withoutRegistration = QStringLiteral("Without registration");
     t.newSuggestionTitle = QStringLiteral("New suggestion");
@@ -46,6 +48,8 @@ HomeTexts russian()
     t.fabNoKey = QStringLiteral("Новая задача");
     t.noTasks = QStringLiteral("Нет задач на этот день");
     t.tapPlus = QStringLiteral("Нажмите + чтобы создать");
+    t.dayNotLoaded = QStringLiteral(u"Нет связи — день не загружен");
+    t.dayNotLoadedHint = QStringLiteral(u"Он появится, когда сервер станет доступен");
     t.defaultUserName = QStringLiteral("Пользователь");
     t.withoutRegistration = QStringLiteral("Без регистрации");
     t.newSuggestionTitle = QStringLiteral("Новое предложение");

@@ -26,6 +26,9 @@ struct HomeTexts {
     // Day view.
     QString noTasks;
     QString tapPlus;
+    // An empty day whose load failed.
+    QString dayNotLoaded;
+    QString dayNotLoadedHint;
 
     // Side menu footer.
     QString defaultUserName;
