@@ -75,6 +75,12 @@ void DesktopIntegration::_onAccountLeft()
     _sendBadge(0);
 }
 
+bool DesktopIntegration::_isOwn(const Task &task) const
+{
+    return m_account &&
+           (m_account->isEmpty() || task.userId.isEmpty() || task.userId == *m_account);
+}
+
 void DesktopIntegration::_queueUpdate()
 {
     if (m_updateQueued)
@@ -88,7 +94,12 @@ void DesktopIntegration::_update()
     m_updateQueued = false;
     if (!m_account)
         return;
-    const QList<Task> &tasks = m_tasks.allTasks();
+    QList<Task> tasks;
+    tasks.reserve(m_tasks.allTasks().size());
+    for (const Task &task : m_tasks.allTasks()) {
+        if (_isOwn(task))
+            tasks.append(task);
+    }
     m_notifications.withdrawDelivered(tasks);
     m_notifications.replacePending(tasks, m_settings.settings());
     _updateBadge();
@@ -98,7 +109,9 @@ void DesktopIntegration::_updateBadge()
 {
     if (!m_account)
         return;
-    _sendBadge(int(m_tasks.overdueTasks().size()));
+    const QList<Task> overdue = m_tasks.overdueTasks();
+    _sendBadge(int(std::count_if(overdue.cbegin(), overdue.cend(),
+                                 [this](const Task &task) { return _isOwn(task); })));
     _armOverdueCheck();
 }
 
@@ -111,8 +124,8 @@ void DesktopIntegration::_armOverdueCheck()
     const QDate today = now.date();
     QDateTime next = localMidnight(today.addDays(1));
     for (const Task &task : m_tasks.allTasks()) {
-        if (task.deletedAt || task.status == TaskStatus::done || !task.dueDate || !task.timeTo ||
-            localDate(*task.dueDate) != today)
+        if (!_isOwn(task) || task.deletedAt || task.status == TaskStatus::done || !task.dueDate ||
+            !task.timeTo || localDate(*task.dueDate) != today)
             continue;
         const int minute = task.timeTo->minutesOfDay() + 1;
         if (minute >= 24 * 60)

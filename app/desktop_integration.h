@@ -18,6 +18,7 @@ class NotificationService;
 class SettingsProvider;
 class TaskProvider;
 class TrayService;
+struct Task;
 
 // Keeps what the desktop shows outside the window in step with the signed-in account: the
 // pending reminders follow the full task list, the reminder settings and the language; the
@@ -46,6 +47,9 @@ private:
     std::optional<QString> _account() const;
     void _onSessionChanged();
     void _onAccountLeft();
+    // Whether a task of the state belongs to the signed-in account: right after a change of
+    // account the lists may still hold the previous one's until they are loaded again.
+    bool _isOwn(const Task &task) const;
     // Coalesces the bursts of changes a load makes into one update.
     void _queueUpdate();
     void _update();

@@ -224,9 +224,11 @@ QCoro::Task<void> TaskProvider::loadTasks()
             co_return;
         _placeRecurring(dayList, localMidnight(day));
         m_dayTasks = std::move(dayList);
+        m_dayLoadFailed = false;
     } catch (...) {
         if (!self || generation != m_dayGeneration)
             co_return;
+        m_dayLoadFailed = true;
     }
     m_isLoading = false;
     Q_EMIT changed();
@@ -254,6 +256,7 @@ QCoro::Task<void> TaskProvider::refresh()
         if (fresh) {
             _placeRecurring(*fresh, localMidnight(day));
             m_dayTasks = std::move(*fresh);
+            m_dayLoadFailed = false;
         }
         m_isLoading = false;
         Q_EMIT changed();

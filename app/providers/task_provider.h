@@ -47,6 +47,9 @@ public:
     bool isLoadingCompleted() const { return m_isLoadingCompleted; }
     bool hasMoreCompleted() const { return m_hasMoreCompleted; }
     bool isLoading() const { return m_isLoading; }
+    // The last load of the selected day failed (no connection, a server error): an empty day
+    // list then tells nothing about the day.
+    bool dayLoadFailed() const { return m_dayLoadFailed; }
     // Only its date part counts.
     const QDateTime &selectedDate() const { return m_selectedDate; }
     // The clock the state reads "now" and "today" from.
@@ -137,6 +140,7 @@ private:
     bool m_isLoadingCompleted = false;
     bool m_hasMoreCompleted = true;
     bool m_isLoading = false;
+    bool m_dayLoadFailed = false;
     QDateTime m_selectedDate;
     // Completed occurrences, all made on m_doneOn; forgotten once the day changes.
     QList<DoneOccurrence> m_doneOccurrences;

@@ -36,7 +36,8 @@ public:
 
 QByteArray authAnswer(const QString &userId)
 {
-    return json(QJsonObject{{"token", "tok-" + userId}, {"user", userJson(userId, "credentials")}});
+    return json(QJsonObject{{"token", QString(QStringLiteral("tok-") + userId)},
+                            {"user", userJson(userId, "credentials")}});
 }
 
 // Only the "Starting now" reminder, so that each task has one slot to look at.
@@ -246,8 +247,8 @@ private Q_SLOTS:
         loadAll({timed("a", 3, "2025-03-12", "09:00", "09:30"),
                  timed("b", 4, "2025-03-12", "08:00", "11:00"), taskJson("c", "2025-03-12"),
                  taskJson("d", "2025-03-13")});
-        QTRY_COMPARE(channels->counts, QList<int>{0});
-        QCOMPARE(desk->nextOverdueCheck(), QDateTime(QDate(2025, 3, 12), QTime(9, 31)));
+        QTRY_COMPARE(desk->nextOverdueCheck(), QDateTime(QDate(2025, 3, 12), QTime(9, 31)));
+        QCOMPARE(channels->counts, QList<int>{0});
         env->clock.advance(30min);
         QCOMPARE(channels->counts, QList<int>{0});
         env->clock.advance(1min);
@@ -300,8 +301,9 @@ private Q_SLOTS:
             env->reply("POST", "/api/auth/login", authAnswer("u2"));
             run(auth->loginWithCredentials("boris", "secret2"));
             QCOMPARE(auth->currentUser()->id, QString("u2"));
-            // The new account's list (the task state itself starts it afresh).
-            loadAll({});
+            // Until its own list arrives the task state still holds the previous account's
+            // tasks: none of them may ring or count for this one.
+            QTest::qWait(20);
         } else {
             run(auth->signOut());
         }

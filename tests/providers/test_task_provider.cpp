@@ -420,11 +420,17 @@ private Q_SLOTS:
     {
         showDay(day(2025, 3, 12), {taskJson("a", "2025-03-12")});
         QSignalSpy changed(provider.get(), &TaskProvider::changed);
+        QVERIFY(!provider->dayLoadFailed());
         env->reply("GET", "/api/tasks", R"({"error":"boom"})", 500);
         run(provider->loadTasks());
         QCOMPARE(ids(provider->dayTasks()), QStringList{"a"});
         QVERIFY(!provider->isLoading());
+        QVERIFY(provider->dayLoadFailed());
         QCOMPARE(changed.size(), 2);
+        // The next load that works says so.
+        env->reply("GET", "/api/tasks", json({taskJson("a", "2025-03-12")}));
+        run(provider->loadTasks());
+        QVERIFY(!provider->dayLoadFailed());
     }
 
     void staleDayAnswerIsDropped()

@@ -288,6 +288,27 @@ private Q_SLOTS:
                  (sideMenu && menuOnRight ? home->width() - 261 : home->width()) - 16);
     }
 
+    // An empty day that could not be loaded says so instead of "No tasks".
+    void emptyDaySaysWhetherItWasLoaded()
+    {
+        QVERIFY(start(800, false, 0, [this] {
+            s->env.server.on("GET", "/api/tasks",
+                             FakeResponse::withAction(FakeResponse::Action::Drop));
+        }));
+        QLabel *title = home->dayView()->emptyTitle();
+        QTRY_VERIFY(s->tasks->dayLoadFailed());
+        QTRY_VERIFY(title->isVisible());
+        QCOMPARE(title->text(), QStringLiteral(u"Offline — this day is not loaded"));
+        const QString dir = screenshotDir();
+        if (!dir.isEmpty())
+            window->grab().save(dir + QStringLiteral("/home_day_not_loaded.png"));
+
+        reply("GET", "/api/tasks", "[]");
+        run(s->tasks->loadTasks());
+        QTRY_COMPARE(title->text(), QStringLiteral("No tasks for this day"));
+        QVERIFY(title->isVisible());
+    }
+
     void badgesFollowOverdueTasks_data()
     {
         QTest::addColumn<int>("overdue");

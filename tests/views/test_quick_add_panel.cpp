@@ -177,7 +177,8 @@ private Q_SLOTS:
         QVERIFY(!panel->saveButton()->isBusy());
         QVERIFY(tray->quickAddMode());
         QCOMPARE(panel->input()->toPlainText(), QStringLiteral("Buy milk"));
-        QCOMPARE(env->requestsTo("POST", "/api/tasks").size(), failure == "signed out" ? 0 : 1);
+        // (A dropped connection is tried again by the network layer.)
+        QCOMPARE(env->requestsTo("POST", "/api/tasks").isEmpty(), failure == "signed out");
         const QString dir = screenshotDir();
         if (!dir.isEmpty())
             panel->grab().save(dir + QStringLiteral("/quick_add_reason_%1.png")

@@ -101,8 +101,8 @@ void DayView::_build()
 void DayView::_setTexts()
 {
     const HomeTexts &texts = HomeTexts::of(uiLanguageOf(this));
-    _emptyTitle->setText(texts.noTasks);
-    _emptyHint->setText(texts.tapPlus);
+    _emptyTitle->setText(_data.loadFailed ? texts.dayNotLoaded : texts.noTasks);
+    _emptyHint->setText(_data.loadFailed ? texts.dayNotLoadedHint : texts.tapPlus);
     setAccessibleNameIfChanged(_scroll, texts.dayScroll);
 }
 
@@ -144,6 +144,8 @@ void DayView::_applyData()
     if (_body == Body::timeline)
         _timeline->setData(_data.tasks, _data.categoriesById, _data.compact);
     _emptyBox->setVisible(_body == Body::empty);
+    if (_body == Body::empty)
+        _setTexts();
 }
 
 void DayView::changeEvent(QEvent *event)

@@ -32,6 +32,8 @@ struct DayViewData {
     QDateTime selectedDate;
     QHash<QString, TaskCategory> categoriesById;
     bool isLoading = false;
+    // The day could not be loaded: an empty list says nothing about it.
+    bool loadFailed = false;
     bool compact = false;
 };
 

@@ -361,14 +361,16 @@ void HomeScreen::_applyDayView()
     for (const TaskCategory &category : c.categories.categories())
         data.categoriesById.insert(category.id, category);
     data.isLoading = c.tasks.isLoading();
+    data.loadFailed = c.tasks.dayLoadFailed();
     data.compact = _layout == DeviceType::compact;
     const QList<Task> dayTasks = data.tasks;
     const QList<Task> important = data.importantTasks;
     _dayView->setData(std::move(data));
-    // The tray menu mirrors the day after every build of the day view.
+    // The tray menu mirrors the day after every build of the day view, while signed in (a
+    // screen on its way out after a sign-out must not put the account's tasks back).
     QPointer<HomeScreen> self(this);
     QTimer::singleShot(0, this, [self, dayTasks, important] {
-        if (self)
+        if (self && self->_env.context.auth.isLoggedIn())
             self->_env.tray.updateMenu(dayTasks, important);
     });
 }

@@ -18,6 +18,8 @@ HomeTexts english()
     t.noTasks = QStringLiteral("No tasks for this day");
     t.tapPlus = QStringLiteral("Click + to create");
     t.dayScroll = QStringLiteral("The day's tasks");
+    t.dayNotLoaded = QStringLiteral(u"Offline — this day is not loaded");
+    t.dayNotLoadedHint = QStringLiteral("It shows once the server can be reached");
     t.defaultUserName = QStringLiteral("User");
     t.withoutRegistration = QStringLiteral("Without registration");
     t.newSuggestionTitle = QStringLiteral("New suggestion");
@@ -49,6 +51,8 @@ HomeTexts russian()
     t.noTasks = QStringLiteral("Нет задач на этот день");
     t.tapPlus = QStringLiteral("Нажмите + чтобы создать");
     t.dayScroll = QStringLiteral("Задачи дня");
+    t.dayNotLoaded = QStringLiteral(u"Нет связи — день не загружен");
+    t.dayNotLoadedHint = QStringLiteral(u"Он появится, когда сервер станет доступен");
     t.defaultUserName = QStringLiteral("Пользователь");
     t.withoutRegistration = QStringLiteral("Без регистрации");
     t.newSuggestionTitle = QStringLiteral("Новое предложение");

@@ -28,6 +28,9 @@ struct HomeTexts {
     QString noTasks;
     QString tapPlus;
     QString dayScroll; // accessible name of the day's scrolling area
+    // An empty day whose load failed.
+    QString dayNotLoaded;
+    QString dayNotLoadedHint;
 
     // Side menu footer.
     QString defaultUserName;
