@@ -22,8 +22,8 @@
 namespace karvo {
 namespace {
 
-constexpr int kFocusPauseMs = 120;
-constexpr int kRefocusPauseMs = 30;
+constexpr std::chrono::milliseconds kFocusPause{120};
+constexpr std::chrono::milliseconds kRefocusPause{30};
 constexpr int kMargin = 16;
 
 // Exactly the title and today's date; built outside the coroutine (GCC 12 rejects some
@@ -250,15 +250,16 @@ QCoro::Task<void> QuickAddPanel::_save()
 
 void QuickAddPanel::_focusInput()
 {
-    // Each step runs on a later turn and is dropped with the panel.
+    // Each step runs on a later turn and is dropped with the panel. The pauses run on the
+    // panel's clock, so that a test decides when they end.
     QTimer::singleShot(0, this, [this] {
         window()->activateWindow();
         _input->setFocus(Qt::ActiveWindowFocusReason);
-        QTimer::singleShot(kFocusPauseMs, this, [this] {
+        _focusPause = _clock.singleShot(kFocusPause, [this] {
             const QString text = _input->toPlainText();
             const QTextCursor cursor = _input->textCursor();
             _input->clearFocus();
-            QTimer::singleShot(kRefocusPauseMs, this, [this, text, cursor] {
+            _refocusPause = _clock.singleShot(kRefocusPause, [this, text, cursor] {
                 _input->setFocus(Qt::ActiveWindowFocusReason);
                 QTimer::singleShot(0, this, [this, text, cursor] {
                     if (_input->toPlainText() != text) {

@@ -80,6 +80,9 @@ private:
     AppChip *_dateChip;
     AppButton *_cancelButton;
     AppButton *_saveButton;
+    // The pauses of _focusInput(); each handle is replaced only outside its own callback.
+    std::unique_ptr<ClockTimer> _focusPause;
+    std::unique_ptr<ClockTimer> _refocusPause;
 };
 
 } // namespace karvo

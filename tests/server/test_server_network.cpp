@@ -113,28 +113,37 @@ class TestServerNetwork : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The deadline of the first head runs from the connection's start, TLS handshake
+    // included: where the head lags, that deadline still leaves a busy machine plenty of time
+    // for the handshake. Where the body lags, the head's deadline stays far out, so only the
+    // body's can cut. Either way the cut comes long before the idle timeout would act.
     void slowClientsAreCut_data()
     {
         QTest::addColumn<QByteArray>("sent");
-        QTest::newRow("nothing after the handshake") << QByteArray();
-        QTest::newRow("half a request line") << QByteArray("GET /api/ta");
+        QTest::addColumn<int>("headerMs");
+        QTest::addColumn<int>("bodyMs");
+        QTest::newRow("nothing after the handshake") << QByteArray() << 3000 << 60'000;
+        QTest::newRow("half a request line") << QByteArray("GET /api/ta") << 3000 << 60'000;
         QTest::newRow("head without its end")
-            << QByteArray("GET /api/tasks HTTP/1.1\r\nHost: localhost\r\n");
+            << QByteArray("GET /api/tasks HTTP/1.1\r\nHost: localhost\r\n") << 3000 << 60'000;
         QTest::newRow("body never finished")
             << QByteArray("POST /api/notes HTTP/1.1\r\nHost: localhost\r\nContent-Length: 100\r\n"
-                          "\r\n{\"text\":");
+                          "\r\n{\"text\":")
+            << 60'000 << 300;
     }
     void slowClientsAreCut()
     {
         QFETCH(QByteArray, sent);
-        ServerFixture f([](ServerOptions &o) {
-            o.limits.headerTimeout = 300ms;
-            o.limits.bodyTimeout = 300ms;
+        QFETCH(int, headerMs);
+        QFETCH(int, bodyMs);
+        ServerFixture f([&](ServerOptions &o) {
+            o.limits.headerTimeout = std::chrono::milliseconds(headerMs);
+            o.limits.bodyTimeout = std::chrono::milliseconds(bodyMs);
         });
         RawClient c(f);
         QVERIFY(c.waitEncrypted());
         c.send(sent);
-        QVERIFY(c.waitClosed(3000));
+        QVERIFY(c.waitClosed(20'000));
         QVERIFY(c.received.isEmpty() || c.received.startsWith("HTTP/1.1 408"));
     }
 

@@ -268,7 +268,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(QString, bodyPattern);
-        ServerFixture f;
+        // The budgets slide with time: on a slow, busy machine a minute's attempts would leave
+        // the window before the last ones came. The server's clock stands still here.
+        ServerFixture f([](ServerOptions &o) {
+            o.now = [at = QDateTime::currentDateTimeUtc()] { return at; };
+        });
         int refusedAt = -1;
         for (int i = 0; i < 100 && refusedAt < 0; ++i) {
             const Reply r = f.call("POST", path, {}, bodyPattern.arg(i).toUtf8());

@@ -296,13 +296,19 @@ private Q_SLOTS:
     void pingEvery25Seconds()
     {
         QVERIFY(connectNow());
+        const int timers = m_clock->pendingTimers();
         m_clock->advance(24s);
         QTest::qWait(100);
         QCOMPARE(pings(), 0);
         m_clock->advance(1s);
-        QTRY_COMPARE(pings(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(pings(), 1, 10'000);
+        // Time moves on only once the pong has been handled: advanced past the answer's
+        // deadline before that, the connection would be dropped as silent.
+        QTRY_COMPARE_WITH_TIMEOUT(m_clock->pendingTimers(), timers, 10'000);
         m_clock->advance(25s);
-        QTRY_COMPARE(pings(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(pings(), 2, 10'000);
+        QVERIFY(m_sync->isConnected());
+        QCOMPARE(m_server->connectionCount(), 1);
     }
 
     void reconnectionDelays()

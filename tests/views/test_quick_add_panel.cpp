@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace karvo;
 using namespace karvo::test;
@@ -189,13 +190,20 @@ private Q_SLOTS:
         QVERIFY(!panel->reasonLabel()->isVisible());
     }
 
+    // Focus, a pause, blur and focus again: what was typed during the pause survives it.
     void focusGoesToTheInput()
     {
         panel->cancelButton()->setFocus();
         enterQuickAdd();
         QTRY_VERIFY(panel->input()->hasFocus());
         panel->input()->setPlainText(QStringLiteral("kept"));
-        QTest::qWait(200);
+        env->clock.advance(120ms);
+        env->clock.advance(30ms);
+        QTRY_VERIFY(panel->input()->hasFocus());
+        // The text is put back on the turn after the refocus: let that turn run first.
+        bool turnDone = false;
+        QTimer::singleShot(0, this, [&turnDone] { turnDone = true; });
+        QTRY_VERIFY(turnDone);
         QVERIFY(panel->input()->hasFocus());
         QCOMPARE(panel->input()->toPlainText(), QStringLiteral("kept"));
     }
