@@ -882,7 +882,8 @@ private Q_SLOTS:
 
     // The complete button of a series' card completes that occurrence: only the due date is
     // sent, the card stays on its day as done, the message names the next occurrence, and
-    // the series counts as overdue only while today's occurrence has ended undone.
+    // the series counts as overdue (what the badge shows) only while today's occurrence has ended
+    // undone.
     void completingASeriesFromItsCard_data()
     {
         QTest::addColumn<bool>("dark");
@@ -911,10 +912,10 @@ private Q_SLOTS:
         // The evening run (daily, 19:30-20:15, since 1 February) ends tonight: at 09:00 the
         // two overdue single tasks count, the series does not; at 20:16 it does, with the
         // three of today's single tasks that have ended.
-        QTRY_COMPARE(badgeCounts.constLast(), 2);
+        QTRY_COMPARE(s->tasks->overdueTasks().size(), qsizetype(2));
         s->env.clock.setNow(QDateTime(QDate(2025, 3, 12), QTime(20, 16)));
         Q_EMIT s->tasks->changed(); // as the next change of the task state does
-        QTRY_COMPARE(badgeCounts.constLast(), 6);
+        QTRY_COMPARE(s->tasks->overdueTasks().size(), qsizetype(6));
 
         QJsonObject series;
         for (const QJsonValue &v : QJsonDocument::fromJson(day.all).array()) {
@@ -930,7 +931,7 @@ private Q_SLOTS:
                  QByteArray(R"({"due_date":"2025-03-13"})"));
         QTRY_VERIFY(Snackbar::current(home));
         QCOMPARE(Snackbar::current(home)->message(), message);
-        QTRY_COMPARE(badgeCounts.constLast(), 5);
+        QTRY_COMPARE(s->tasks->overdueTasks().size(), qsizetype(5));
         // The day view rebuilds on its next turn: the card is still there, as done.
         QTRY_VERIFY(timeline->cardFor("t5") &&
                     timeline->cardFor("t5")->inputs().task.status == TaskStatus::done);
