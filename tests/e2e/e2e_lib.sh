@@ -34,17 +34,35 @@ e2e_cleanup() {
 
 # Starts Xvfb on a free display and exports DISPLAY; Qt then uses X11.
 e2e_xvfb() {
-  local display=""
-  exec 5<> <(:)
-  Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 1 50); do
-    read -r -t 0.2 display <&5 || true
-    [ -n "$display" ] && break
+  local display="" attempt xvfb
+  # A display that was handed out but does not answer (a server that died at once, seen on a
+  # busy machine) is started again, up to three times.
+  for attempt in 1 2 3; do
+    display=""
+    exec 5<> <(:)
+    Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp >>"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    pids+=("$xvfb")
+    for _ in $(seq 1 50); do
+      read -r -t 0.2 display <&5 || true
+      [ -n "$display" ] && break
+    done
+    exec 5<&-
+    if [ -n "$display" ]; then
+      for _ in $(seq 1 25); do
+        if DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1; then
+          export DISPLAY=":$display"
+          unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+          return 0
+        fi
+        sleep 0.2
+      done
+    fi
+    echo "e2e: Xvfb attempt $attempt gave no usable display" >&2
+    kill "$xvfb" 2>/dev/null || true
   done
-  [ -n "$display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$display"
-  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+  cat "$work/xvfb.log" >&2
+  fail "Xvfb did not start"
 }
 
 # Starts karvo-server on a free loopback port with its data in $work/server; sets `port`.
