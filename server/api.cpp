@@ -108,6 +108,19 @@ void Api::_spend(LoginThrottle &budget, const ApiRequest &r)
     budget.recordFailure(key, now());
 }
 
+Api::Page Api::_readPage(const QUrlQuery &query, qint64 defaultLimit)
+{
+    bool okL = true, okO = true;
+    Page page{defaultLimit, 0};
+    if (query.hasQueryItem(QStringLiteral("limit")))
+        page.limit = query.queryItemValue(QStringLiteral("limit")).toLongLong(&okL);
+    if (query.hasQueryItem(QStringLiteral("offset")))
+        page.offset = query.queryItemValue(QStringLiteral("offset")).toLongLong(&okO);
+    if (!okL || !okO || page.limit < 1 || page.limit > 200 || page.offset < 0)
+        throw HttpError{400, QStringLiteral("Invalid limit or offset")};
+    return page;
+}
+
 QString Api::isoText(const QDateTime &t)
 {
     return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');

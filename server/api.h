@@ -105,6 +105,13 @@ public:
     static QString isoText(const QDateTime &t);
 
 private:
+    // "limit" and "offset" of a paged list; a missing or wrong value answers 400.
+    struct Page {
+        qint64 limit;
+        qint64 offset;
+    };
+    static Page _readPage(const QUrlQuery &query, qint64 defaultLimit);
+
     // What a handler gets: the request, its parsed body, the caller's account (empty for
     // the open operations) and the {id} parts of the path, in order.
     struct Call {

@@ -148,14 +148,7 @@ ApiResponse Api::_getSuggestions(const Call &c)
         query.hasQueryItem(QStringLiteral("limit")) || query.hasQueryItem(QStringLiteral("offset"));
     if (!paged)
         return {200, _suggestionList(QStringLiteral("1 = 1"), {}, false)};
-    bool okL = true, okO = true;
-    qint64 limit = 50, offset = 0;
-    if (query.hasQueryItem(QStringLiteral("limit")))
-        limit = query.queryItemValue(QStringLiteral("limit")).toLongLong(&okL);
-    if (query.hasQueryItem(QStringLiteral("offset")))
-        offset = query.queryItemValue(QStringLiteral("offset")).toLongLong(&okO);
-    if (!okL || !okO || limit < 1 || limit > 200 || offset < 0)
-        throw HttpError{400, QStringLiteral("Invalid limit or offset")};
+    const auto [limit, offset] = _readPage(query, 50);
     return {200, _suggestionList(QStringLiteral("1 = 1"), {limit, offset}, false,
                                  QStringLiteral(" LIMIT ? OFFSET ?"))};
 }

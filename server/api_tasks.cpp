@@ -310,14 +310,7 @@ ApiResponse Api::_getTasksTrashed(const Call &c)
 ApiResponse Api::_getTasksCompleted(const Call &c)
 {
     const QUrlQuery &query = c.request.query;
-    bool okL = true, okO = true;
-    qint64 limit = 20, offset = 0;
-    if (query.hasQueryItem(QStringLiteral("limit")))
-        limit = query.queryItemValue(QStringLiteral("limit")).toLongLong(&okL);
-    if (query.hasQueryItem(QStringLiteral("offset")))
-        offset = query.queryItemValue(QStringLiteral("offset")).toLongLong(&okO);
-    if (!okL || !okO || limit < 1 || limit > 200 || offset < 0)
-        throw HttpError{400, QStringLiteral("Invalid limit or offset")};
+    const auto [limit, offset] = _readPage(query, 20);
     return {200, _taskList(QStringLiteral("user_id = ? AND deleted_at IS NULL AND status = 'done'"),
                            {c.me.id, limit, offset},
                            QStringLiteral("updated_at DESC, task_number DESC LIMIT ? OFFSET ?"))};
