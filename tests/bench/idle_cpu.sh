@@ -17,12 +17,13 @@ server="$build/server/karvo-server"
 here="$(cd "$(dirname "$0")" && pwd)"
 bus_conf="$here/../e2e/session_bus.conf"
 launcher=/usr/libexec/at-spi-bus-launcher
+python=/usr/bin/python3
 tasks="${TASKS:-5}"
 idle="${IDLE:-10}"
 settle="${SETTLE:-3}"
 . "$here/../e2e/e2e_lib.sh"
-e2e_require Xvfb xdotool dbus-run-session dbus-send python3 "$launcher"
-python3 -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' \
+e2e_require Xvfb xdotool dbus-run-session dbus-send "$python" "$launcher"
+"$python" -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' \
   2>/dev/null || { echo "SKIP: python3-pyatspi not installed"; exit 77; }
 e2e_private_bus "$bus_conf" "$0" "$@"
 e2e_workdir
@@ -49,8 +50,11 @@ export KARVO_DATA_DIR="$work/data" XDG_CONFIG_HOME="$work/config"
 first=$!
 pids+=($first)
 window="$(timeout 20 xdotool search --sync --name '^Karvo$' | head -1)" || fail "no Karvo window"
-sleep 1
-xdotool windowfocus --sync "$window"
+# The window may not be mapped yet on a busy machine: focus fails with BadMatch until it is.
+for _ in $(seq 1 40); do
+  xdotool windowfocus --sync "$window" 2>/dev/null && break
+  sleep 0.25
+done
 xdotool key Tab
 sleep 0.3
 xdotool key space
@@ -58,7 +62,7 @@ for _ in $(seq 1 100); do grep -q jwt_token "$work/data/auth.kvs" 2>/dev/null &&
 kill "$first"; wait "$first" 2>/dev/null || true
 
 # 2. Today's tasks.
-python3 - "$work/data/auth.kvs" "$port" "$work/server/cert.pem" "$tasks" <<'PY'
+"$python" - "$work/data/auth.kvs" "$port" "$work/server/cert.pem" "$tasks" <<'PY'
 import datetime, http.client, json, ssl, struct, sys
 path, port, ca, total = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
 data = open(path, 'rb').read()
@@ -141,12 +145,12 @@ for client in none listener; do
   pids+=($app)
   started=$(date +%s.%N)
   if [ "$client" = listener ]; then
-    python3 "$work/listener.py" "$app" >"$work/listener.log" 2>&1 &
+    "$python" "$work/listener.py" "$app" >"$work/listener.log" 2>&1 &
     listener=$!
     pids+=($listener)
   fi
   for _ in $(seq 1 600); do
-    tail -n +"$((lines_before + 1))" "$work/server.log" | grep -q "GET /api/tasks?date" && break
+    tail -n +"$((lines_before + 1))" "$work/server.log" | grep -q "GET /api/tasks 200" && break
     sleep 0.05
   done
   arrived=$(date +%s.%N)
@@ -154,7 +158,7 @@ for client in none listener; do
   settled=$(cpu_ticks "$app")
   sleep "$idle"
   after=$(cpu_ticks "$app")
-  python3 - "$client" "$tasks" "$ticks" "$settled" "$after" "$idle" "$started" "$arrived" <<'PY'
+  "$python" - "$client" "$tasks" "$ticks" "$settled" "$after" "$idle" "$started" "$arrived" <<'PY'
 import sys
 client, tasks, ticks, settled, after, idle, started, arrived = sys.argv[1:]
 ticks, settled, after, idle = int(ticks), int(settled), int(after), float(idle)
