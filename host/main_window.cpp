@@ -44,11 +44,6 @@ void MainWindow::saveFrame() const
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     saveFrame();
-    if (m_closeHandler) {
-        event->ignore();
-        m_closeHandler();
-        return;
-    }
     QMainWindow::closeEvent(event);
 }
 

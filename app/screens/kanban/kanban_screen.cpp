@@ -156,12 +156,6 @@ int KanbanScreen::_columnWidth() const
     return getDeviceType(this) == DeviceType::compact ? _style.compactWidth : _style.regularWidth;
 }
 
-bool KanbanScreen::_isDefaultColumn(int index) const
-{
-    return index >= 0 && index < _columns.size() &&
-           isDefaultColumnKey(_columns.at(index).statusKey);
-}
-
 std::optional<Task> KanbanScreen::_taskById(const QString &id) const
 {
     const auto it = _indexById.constFind(id);

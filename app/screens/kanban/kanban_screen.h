@@ -37,7 +37,6 @@ public:
     AppButton *createSectionButton() const { return _createButton; }
     // The eight colours of the column dialogs; the first is the theme's accent at creation.
     const QList<QColor> &colorOptions() const { return _colorOptions; }
-    bool _isDefaultColumn(int index) const;
 
     static QString _generateStatusKey(const QString &name, const QList<ColumnConfig> &columns)
     {
