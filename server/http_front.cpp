@@ -5,6 +5,7 @@
 #include "log_text.h"
 #include "login_throttle.h"
 #include "ws_hub.h"
+#include "ws_transport.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -368,7 +369,7 @@ private:
             m_socket->disconnect(this);
             QSslSocket *socket = m_socket;
             deleteLater();
-            m_front._upgrade(socket);
+            m_front._upgrade(socket, end + 4);
             return false;
         }
         if (upgrade) {
@@ -678,17 +679,17 @@ void HttpFront::_release(const Slot &slot)
         m_byAddress.remove(slot.address);
 }
 
-void HttpFront::_upgrade(QSslSocket *socket)
+void HttpFront::_upgrade(QSslSocket *socket, qint64 headBytes)
 {
-    // From here the WebSocket server owns the socket and decides when it goes.
+    // From here the WebSocket server owns the connection, through a transport that checks
+    // the client's frames before the WebSocket reads them, and decides when it goes.
     disconnect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-    socket->setParent(nullptr);
-    socket->setReadBufferSize(2 * m_options.limits.maxWebSocketMessageBytes + 4096);
+    const qint64 buffer = 2 * m_options.limits.maxWebSocketMessageBytes + 4096;
+    socket->setReadBufferSize(buffer);
+    auto *transport = new WsTransport(socket, headBytes, buffer);
     m_upgrading.removeAll(nullptr);
-    m_upgrading.append(socket);
-    m_webSockets->handleConnection(socket);
-    if (socket->bytesAvailable() > 0)
-        Q_EMIT socket->readyRead();
+    m_upgrading.append(transport);
+    m_webSockets->handleConnection(transport);
 }
 
 void HttpFront::_takeWebSockets()
@@ -700,17 +701,17 @@ void HttpFront::_takeWebSockets()
         ws->setMaxAllowedIncomingMessageSize(quint64(m_options.limits.maxWebSocketMessageBytes));
         ws->setMaxAllowedIncomingFrameSize(quint64(m_options.limits.maxWebSocketMessageBytes));
         // The TCP connection under it: its unsent bytes tell how far behind the client is.
-        QSslSocket *transport = nullptr;
-        for (const QPointer<QSslSocket> &s : std::as_const(m_upgrading)) {
-            if (s && s->peerPort() == ws->peerPort() && s->peerAddress() == ws->peerAddress()) {
-                transport = s;
+        WsTransport *transport = nullptr;
+        for (const QPointer<WsTransport> &t : std::as_const(m_upgrading)) {
+            if (t && t->peerPort() == ws->peerPort() && t->peerAddress() == ws->peerAddress()) {
+                transport = t;
                 break;
             }
         }
         m_upgrading.removeAll(transport);
         m_upgrading.removeAll(nullptr);
         try {
-            m_hub.accept(std::move(ws), transport);
+            m_hub.accept(std::move(ws), transport ? transport->connection() : nullptr);
         } catch (const std::exception &e) {
             std::fprintf(stderr, "karvo-server: WebSocket not accepted: %s\n",
                          printable(e.what()).constData());

@@ -59,9 +59,7 @@ public:
     // Upgrades to a WebSocket and waits for the server's greeting.
     bool upgrade(const QString &token)
     {
-        send("GET /ws?token=" + token.toLatin1() +
-             " HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        send(upgradeHead(token));
         (void)QTest::qWaitFor(
             [this] {
                 return received.contains("\"connected\"") ||
@@ -77,18 +75,28 @@ public:
         socket.setReadBufferSize(4096);
     }
 
-    // A masked client text frame.
-    static QByteArray textFrame(const QByteArray &payload)
+    static QByteArray upgradeHead(const QString &token)
+    {
+        return "GET /ws?token=" + token.toLatin1() +
+               " HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    }
+
+    // A client text frame, masked as a client must unless told otherwise.
+    static QByteArray textFrame(const QByteArray &payload, bool masked = true)
     {
         QByteArray f;
         f += char(0x81);
+        const char maskBit = masked ? char(0x80) : char(0);
         if (payload.size() < 126) {
-            f += char(0x80 | payload.size());
+            f += char(maskBit | payload.size());
         } else {
-            f += char(0x80 | 126);
+            f += char(maskBit | 126);
             f += char(payload.size() >> 8);
             f += char(payload.size() & 0xFF);
         }
+        if (!masked)
+            return f + payload;
         const char mask[4] = {0x12, 0x34, 0x56, 0x78};
         f.append(mask, 4);
         for (qsizetype i = 0; i < payload.size(); ++i)
@@ -333,6 +341,57 @@ private Q_SLOTS:
         QVERIFY(x4.received.contains("Too many connections"));
         QCOMPARE(hub.connectionCount(x.id), 2);
         QCOMPARE(hub.connectionCount(y.id), 1);
+    }
+
+    // A client frame without a mask is answered with a close 1002 and the connection ends,
+    // whether it comes alone, after masked frames of every length form, or with the upgrade
+    // request itself; masked frames alone keep the socket.
+    void unmaskedClientFramesAreRefused_data()
+    {
+        const QByteArray ping = R"({"event":"ping"})";
+        const QByteArray longPing = "{\"event\":\"ping\",\"pad\":\"" + QByteArray(300, 'x') + "\"}";
+        QTest::addColumn<bool>("withUpgrade");
+        QTest::addColumn<QByteArray>("frames");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("pings"); // the masked ones, which get through
+        QTest::newRow("unmasked ping") << false << Raw::textFrame(ping, false) << true << 0;
+        QTest::newRow("after masked short and long frames")
+            << false
+            << Raw::textFrame(ping) + Raw::textFrame(longPing) + Raw::textFrame(ping, false) << true
+            << 2;
+        QTest::newRow("with the upgrade request")
+            << true << Raw::textFrame(ping, false) << true << 0;
+        QTest::newRow("masked only")
+            << false << Raw::textFrame(longPing) + Raw::textFrame(ping) << false << 2;
+    }
+    void unmaskedClientFramesAreRefused()
+    {
+        QFETCH(bool, withUpgrade);
+        QFETCH(QByteArray, frames);
+        QFETCH(bool, refused);
+        QFETCH(int, pings);
+        ServerFixture f;
+        const Account a = f.anonymous("d");
+        Raw c(f);
+        QVERIFY(c.waitEncrypted());
+        if (withUpgrade)
+            c.send(Raw::upgradeHead(a.token) + frames);
+        else {
+            QVERIFY(c.upgrade(a.token));
+            c.send(frames);
+        }
+        const QByteArray close1002 = QByteArray("\x88\x10\x03\xEA", 4) + "Unmasked frame";
+        if (!refused) {
+            QTRY_COMPARE_WITH_TIMEOUT(f.server().hub().pingsReceived(), quint64(pings), 5000);
+            QVERIFY(c.waitFor("\"pong\""));
+            QVERIFY(!c.received.contains(close1002));
+            QCOMPARE(f.server().hub().connectionCount(a.id), 1);
+            return;
+        }
+        QVERIFY(c.waitFor(close1002));
+        QVERIFY(c.waitClosed(5000));
+        QCOMPARE(f.server().hub().pingsReceived(), quint64(pings));
+        QTRY_COMPARE_WITH_TIMEOUT(f.server().hub().connectionCount(a.id), 0, 5000);
     }
 
     // Heads a proxy in front could read differently are refused.
