@@ -1,5 +1,6 @@
 #include "http_front.h"
 
+#include "answer_rate.h"
 #include "api.h"
 #include "json_writer.h"
 #include "log_text.h"
@@ -41,6 +42,9 @@ constexpr qint64 kWriteChunkBytes = 64 * 1024;
 // A refused body up to this size is read and dropped before the answer; a larger one
 // gets the answer at once and the connection closes.
 constexpr qint64 kMaxDiscardBytes = 8 * 1024 * 1024;
+// How often an answer going out slowly has its rate looked at (at most; a shorter window
+// is looked at once per window).
+constexpr std::chrono::milliseconds kRateCheckInterval{1000};
 
 const char *reasonPhrase(int status)
 {
@@ -208,16 +212,18 @@ private:
 class HttpFront::Connection : public QObject {
 public:
     Connection(HttpFront &front, QSslSocket *socket, std::shared_ptr<Slot> slot)
-        : QObject(socket), m_front(front), m_socket(socket), m_slot(std::move(slot))
+        : QObject(socket), m_front(front), m_socket(socket), m_slot(std::move(slot)),
+          m_rate(front.m_options.limits.minAnswerBytesPerSecond,
+                 front.m_options.limits.answerRateWindow)
     {
+        connect(socket, &QSslSocket::encryptedBytesWritten, this,
+                [this](qint64 n) { m_handedOver += n; });
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, &Connection::_onTimeout);
         connect(socket, &QSslSocket::encrypted, this, &Connection::_onEncrypted);
         connect(socket, &QSslSocket::readyRead, this, &Connection::_process);
         connect(socket, &QSslSocket::bytesWritten, this, &Connection::_onWritten);
         connect(socket, &QSslSocket::encryptedBytesWritten, this, &Connection::_onWritten);
-        connect(socket, &QSslSocket::encryptedBytesWritten, this,
-                [this](qint64 n) { m_windowBytes += n; });
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QSslSocket::errorOccurred, this, [this] {
             if (m_socket->state() != QAbstractSocket::ConnectedState)
@@ -250,20 +256,32 @@ private:
                m_socket->encryptedBytesToWrite() > 0;
     }
 
+    qint64 _nowMs() const { return m_front.m_options.now().toMSecsSinceEpoch(); }
+    // Bytes handed to the kernel for the client (what the kernel's buffers take counts as
+    // taken).
+    qint64 _taken() const { return m_handedOver; }
+    std::chrono::milliseconds _rateCheckInterval() const
+    {
+        return std::min(m_front.m_options.limits.answerRateWindow, kRateCheckInterval);
+    }
+
     void _onTimeout()
     {
-        // An answer is read on: it keeps the connection while the client takes it at the
-        // least rate; a client reading a little now and then does not hold it for ever.
-        const auto &limits = m_front.m_options.limits;
+        // An answer being read keeps the connection while the client takes it at the least
+        // rate.
         if ((m_state == State::Writing || m_state == State::Closing) && _answerPending() &&
-            m_windowBytes >=
-                limits.minAnswerBytesPerSecond * limits.answerRateWindow.count() / 1000) {
-            m_windowBytes = 0;
-            _arm(limits.answerRateWindow);
+            m_rate.keep(_nowMs(), _taken())) {
+            _arm(_rateCheckInterval());
             return;
         }
         // A slow head or body, an idle keep-alive, or an answer the client does not read.
+        _cut();
+    }
+
+    void _cut()
+    {
         m_state = State::Closing;
+        m_timer.stop();
         m_socket->abort();
         m_socket->deleteLater();
     }
@@ -289,8 +307,8 @@ private:
         if (m_state != State::Writing && m_state != State::Closing)
             return;
         const bool handedOver = _pump();
-        // The client's next request waits until the answer is out; the rate is checked when
-        // the window ends.
+        // The client's next request waits until the answer is out; the rate is looked at
+        // by the timer.
         if (!handedOver || m_socket->bytesToWrite() > 0 || m_socket->encryptedBytesToWrite() > 0)
             return;
         if (m_state == State::Closing) {
@@ -543,8 +561,8 @@ private:
         m_out = headOnly ? QByteArray() : body;
         m_outOffset = 0;
         m_state = close ? State::Closing : State::Writing;
-        m_windowBytes = 0;
-        _arm(m_front.m_options.limits.answerRateWindow);
+        m_rate.start(_nowMs(), _taken());
+        _arm(_rateCheckInterval());
         if (_pump() && close)
             m_socket->disconnectFromHost();
     }
@@ -563,7 +581,8 @@ private:
     QElapsedTimer m_started;
     QByteArray m_out; // the answer's body not yet handed to the socket
     qint64 m_outOffset = 0;
-    qint64 m_windowBytes = 0; // bytes sent in the current window of the rate check
+    AnswerRate m_rate;       // of the answer going out
+    qint64 m_handedOver = 0; // encrypted bytes given to the kernel
     bool m_firstRequest = true;
 };
 
