@@ -153,10 +153,9 @@ ParsedHead parseHead(QByteArrayView text)
     if (p.path == QLatin1String("/ws") && upgrade) {
         const bool valid = head.method == "GET" &&
                            head.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0 &&
-                           head.listHas("connection", "upgrade") &&
-                           head.has("sec-websocket-key") && head.has("sec-websocket-version") &&
-                           !head.has("content-length") && !head.has("transfer-encoding") &&
-                           !head.http10;
+                           head.listHas("connection", "upgrade") && head.has("sec-websocket-key") &&
+                           head.has("sec-websocket-version") && !head.has("content-length") &&
+                           !head.has("transfer-encoding") && !head.http10;
         if (!valid)
             return refused(std::move(p), 400, "Malformed WebSocket upgrade");
         p.webSocket = true;

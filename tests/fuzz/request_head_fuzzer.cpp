@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-using karvo::server::parseHead;
 using karvo::server::ParsedHead;
+using karvo::server::parseHead;
 
 namespace {
 

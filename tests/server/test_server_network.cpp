@@ -385,7 +385,8 @@ private Q_SLOTS:
         QVERIFY(c.waitEncrypted());
         QByteArray request = get("/api/tasks", a.token.toLatin1());
         if (!acceptEncoding.isEmpty())
-            request.insert(request.indexOf("\r\n") + 2, "Accept-Encoding: " + acceptEncoding + "\r\n");
+            request.insert(request.indexOf("\r\n") + 2,
+                           "Accept-Encoding: " + acceptEncoding + "\r\n");
         c.send(request);
         QVERIFY(c.waitAnswers(1));
         const RawClient::Answer answer = c.answers().first();

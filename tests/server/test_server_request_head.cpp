@@ -30,36 +30,36 @@ private Q_SLOTS:
         const QByteArray get = "GET /api/tasks HTTP/1.1";
         const QByteArray host = "Host: localhost";
         QTest::newRow("nothing") << QByteArray() << 400 << QByteArray("Malformed request");
-        QTest::newRow("no line end") << QByteArray("GET / HTTP/1.1") << 400
-                                     << QByteArray("Malformed request");
+        QTest::newRow("no line end")
+            << QByteArray("GET / HTTP/1.1") << 400 << QByteArray("Malformed request");
         QTest::newRow("bare LF") << QByteArray("GET / HTTP/1.1\nHost: a\r\n") << 400
                                  << QByteArray("Malformed request");
-        QTest::newRow("empty request line") << head({""}) << 400
-                                            << QByteArray("Malformed request line");
-        QTest::newRow("two spaces") << head({"GET  / HTTP/1.1", host}) << 400
-                                    << QByteArray("Malformed request line");
-        QTest::newRow("lower-case method") << head({"get / HTTP/1.1", host}) << 400
-                                           << QByteArray("Malformed request line");
-        QTest::newRow("method of 17 letters") << head({"ABCDEFGHIJKLMNOPQ / HTTP/1.1", host})
-                                              << 400 << QByteArray("Malformed request line");
+        QTest::newRow("empty request line")
+            << head({""}) << 400 << QByteArray("Malformed request line");
+        QTest::newRow("two spaces")
+            << head({"GET  / HTTP/1.1", host}) << 400 << QByteArray("Malformed request line");
+        QTest::newRow("lower-case method")
+            << head({"get / HTTP/1.1", host}) << 400 << QByteArray("Malformed request line");
+        QTest::newRow("method of 17 letters") << head({"ABCDEFGHIJKLMNOPQ / HTTP/1.1", host}) << 400
+                                              << QByteArray("Malformed request line");
         QTest::newRow("HTTP/2.0") << head({"GET / HTTP/2.0", host}) << 400
                                   << QByteArray("Unsupported HTTP version");
         QTest::newRow("absolute target") << head({"GET http://a/ HTTP/1.1", host}) << 400
                                          << QByteArray("Malformed request target");
-        QTest::newRow("control in target") << head({"GET /a\x7f HTTP/1.1", host}) << 400
-                                           << QByteArray("Malformed request target");
+        QTest::newRow("control in target")
+            << head({"GET /a\x7f HTTP/1.1", host}) << 400 << QByteArray("Malformed request target");
         QTest::newRow("non-ASCII target") << head({"GET /\xc3\xa9 HTTP/1.1", host}) << 400
                                           << QByteArray("Malformed request target");
-        QTest::newRow("field without colon") << head({get, "Host localhost"}) << 400
-                                             << QByteArray("Malformed header field");
-        QTest::newRow("space before colon") << head({get, "Host : localhost"}) << 400
-                                            << QByteArray("Malformed header field");
-        QTest::newRow("folded line") << head({get, host, " continued"}) << 400
-                                     << QByteArray("Malformed header field");
-        QTest::newRow("empty line inside") << head({get, "", host}) << 400
-                                           << QByteArray("Malformed header field");
-        QTest::newRow("control in value") << head({get, host, "X-A: a\x01"}) << 400
-                                          << QByteArray("Malformed header field");
+        QTest::newRow("field without colon")
+            << head({get, "Host localhost"}) << 400 << QByteArray("Malformed header field");
+        QTest::newRow("space before colon")
+            << head({get, "Host : localhost"}) << 400 << QByteArray("Malformed header field");
+        QTest::newRow("folded line")
+            << head({get, host, " continued"}) << 400 << QByteArray("Malformed header field");
+        QTest::newRow("empty line inside")
+            << head({get, "", host}) << 400 << QByteArray("Malformed header field");
+        QTest::newRow("control in value")
+            << head({get, host, "X-A: a\x01"}) << 400 << QByteArray("Malformed header field");
         QList<QByteArray> many{get, host};
         for (int i = 0; i < kMaxHeaderFields; ++i)
             many.append("X-" + QByteArray::number(i) + ": a");
@@ -76,14 +76,13 @@ private Q_SLOTS:
         QTest::newRow("two Authorization")
             << head({get, host, "Authorization: Bearer a", "Authorization: Bearer b"}) << 400
             << QByteArray("Duplicate Authorization header");
-        QTest::newRow("unknown expectation") << head({get, host, "Expect: 200-ok"}) << 417
-                                             << QByteArray("Unsupported expectation");
+        QTest::newRow("unknown expectation")
+            << head({get, host, "Expect: 200-ok"}) << 417 << QByteArray("Unsupported expectation");
         QTest::newRow("chunked") << head({get, host, "Transfer-Encoding: chunked"}) << 501
                                  << QByteArray(
                                         "Transfer-Encoding is not supported; send Content-Length");
-        for (const QByteArray &length :
-             {QByteArray("-1"), QByteArray("+5"), QByteArray("1, 2"), QByteArray(""),
-              QByteArray("0x10"), QByteArray(19, '9')}) {
+        for (const QByteArray &length : {QByteArray("-1"), QByteArray("+5"), QByteArray("1, 2"),
+                                         QByteArray(""), QByteArray("0x10"), QByteArray(19, '9')}) {
             QTest::addRow("Content-Length \"%s\"", length.constData())
                 << head({get, host, "Content-Length: " + length}) << 400
                 << QByteArray("Malformed Content-Length");
@@ -103,13 +102,12 @@ private Q_SLOTS:
                 out += line + "\r\n";
             return out;
         };
-        QTest::newRow("WebSocket by POST") << ws("POST /ws HTTP/1.1", {}) << 400
-                                           << QByteArray("Malformed WebSocket upgrade");
-        QTest::newRow("WebSocket in HTTP/1.0") << ws("GET /ws HTTP/1.0", {}) << 400
-                                               << QByteArray("Malformed WebSocket upgrade");
+        QTest::newRow("WebSocket by POST")
+            << ws("POST /ws HTTP/1.1", {}) << 400 << QByteArray("Malformed WebSocket upgrade");
+        QTest::newRow("WebSocket in HTTP/1.0")
+            << ws("GET /ws HTTP/1.0", {}) << 400 << QByteArray("Malformed WebSocket upgrade");
         QTest::newRow("WebSocket with a body") << ws("GET /ws HTTP/1.1", {"Content-Length: 1"})
-                                               << 400
-                                               << QByteArray("Malformed WebSocket upgrade");
+                                               << 400 << QByteArray("Malformed WebSocket upgrade");
     }
     void malformedHeadsAreRefused()
     {
@@ -124,10 +122,9 @@ private Q_SLOTS:
 
     void goodHeadsAreRead()
     {
-        const ParsedHead p = parseHead(head({"PUT /api/tasks/a%20b?x=1&y=2 HTTP/1.1",
-                                             "HOST: localhost", "Content-Length: 12",
-                                             "content-length: 12", "Expect: 100-Continue",
-                                             "Connection: keep-alive, close"}));
+        const ParsedHead p = parseHead(
+            head({"PUT /api/tasks/a%20b?x=1&y=2 HTTP/1.1", "HOST: localhost", "Content-Length: 12",
+                  "content-length: 12", "Expect: 100-Continue", "Connection: keep-alive, close"}));
         QCOMPARE(p.status, 0);
         QCOMPARE(p.head.method, QByteArray("PUT"));
         QCOMPARE(p.path, QString("/api/tasks/a b"));
@@ -142,10 +139,10 @@ private Q_SLOTS:
         QVERIFY(!old.keepAlive);
         QVERIFY(parseHead(head({"GET / HTTP/1.0", "Connection: Keep-Alive"})).keepAlive);
 
-        const ParsedHead ws = parseHead(
-            head({"GET /ws?token=t HTTP/1.1", "Host: localhost", "Upgrade: WebSocket",
-                  "Connection: keep-alive, Upgrade", "Sec-WebSocket-Key: a",
-                  "Sec-WebSocket-Version: 13"}));
+        const ParsedHead ws =
+            parseHead(head({"GET /ws?token=t HTTP/1.1", "Host: localhost", "Upgrade: WebSocket",
+                            "Connection: keep-alive, Upgrade", "Sec-WebSocket-Key: a",
+                            "Sec-WebSocket-Version: 13"}));
         QCOMPARE(ws.status, 0);
         QVERIFY(ws.webSocket);
         QCOMPARE(ws.query, QByteArray("token=t"));
