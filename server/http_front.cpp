@@ -1,10 +1,13 @@
 #include "http_front.h"
 
+#include "answer_rate.h"
 #include "api.h"
 #include "json_writer.h"
 #include "log_text.h"
+#include "request_head.h"
 #include "login_throttle.h"
 #include "ws_hub.h"
+#include "ws_transport.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -31,7 +34,6 @@ using Limits = ServerOptions::Limits;
 // address; past these, the connection is dropped at once.
 constexpr int kMaxRefusing = 128;
 constexpr int kMaxRefusingPerAddress = 4;
-constexpr int kMaxHeaderLines = 100;
 // Bytes taken from the kernel ahead of what is being handled.
 constexpr qint64 kReadBufferBytes = 64 * 1024;
 // An answer goes to the socket in pieces of this size, each once the previous one is
@@ -40,6 +42,9 @@ constexpr qint64 kWriteChunkBytes = 64 * 1024;
 // A refused body up to this size is read and dropped before the answer; a larger one
 // gets the answer at once and the connection closes.
 constexpr qint64 kMaxDiscardBytes = 8 * 1024 * 1024;
+// How often an answer going out slowly has its rate looked at (at most; a shorter window
+// is looked at once per window).
+constexpr std::chrono::milliseconds kRateCheckInterval{1000};
 
 const char *reasonPhrase(int status)
 {
@@ -91,102 +96,6 @@ const char *reasonPhrase(int status)
     }
 }
 
-bool isTokenChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
-}
-
-// One request's head as read from the connection.
-struct RequestHead {
-    QByteArray method;
-    QByteArray target;
-    bool http10 = false;
-    QList<std::pair<QByteArray, QByteArray>> fields; // names in lower case
-
-    QByteArray value(QByteArrayView name) const
-    {
-        for (const auto &[n, v] : fields) {
-            if (n == name)
-                return v;
-        }
-        return {};
-    }
-    bool has(QByteArrayView name) const
-    {
-        for (const auto &f : fields) {
-            if (f.first == name)
-                return true;
-        }
-        return false;
-    }
-    // Whether a comma-separated field (Connection) holds this token, case-insensitively.
-    bool listHas(QByteArrayView name, QByteArrayView token) const
-    {
-        for (const auto &[n, v] : fields) {
-            if (n != name)
-                continue;
-            for (const QByteArray &part : v.split(',')) {
-                if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0)
-                    return true;
-            }
-        }
-        return false;
-    }
-};
-
-// Parses the head: its lines, each with its CRLF, without the final empty line. Returns an
-// error text, or an empty one.
-QByteArray parseHead(const QByteArray &text, RequestHead &head)
-{
-    QList<QByteArray> lines = text.split('\n');
-    lines.removeLast(); // after the last line's LF
-    if (lines.size() > kMaxHeaderLines + 1)
-        return "Too many header fields";
-    for (const QByteArray &line : lines) {
-        if (!line.endsWith('\r'))
-            return "Malformed request";
-    }
-    const QByteArray requestLine = lines[0].chopped(1);
-    const QList<QByteArray> parts = requestLine.split(' ');
-    if (parts.size() != 3 || parts[0].isEmpty() || parts[0].size() > 16)
-        return "Malformed request line";
-    for (const char c : parts[0]) {
-        if (c < 'A' || c > 'Z')
-            return "Malformed request line";
-    }
-    if (parts[2] == "HTTP/1.0")
-        head.http10 = true;
-    else if (parts[2] != "HTTP/1.1")
-        return "Unsupported HTTP version";
-    if (!parts[1].startsWith('/'))
-        return "Malformed request target";
-    for (const char c : parts[1]) {
-        if (uchar(c) <= 0x20 || uchar(c) >= 0x7F)
-            return "Malformed request target";
-    }
-    head.method = parts[0];
-    head.target = parts[1];
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].chopped(1);
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            return "Malformed header field";
-        const QByteArray name = line.left(colon);
-        for (const char c : name) {
-            if (!isTokenChar(c))
-                return "Malformed header field";
-        }
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        for (const char c : value) {
-            if ((uchar(c) < 0x20 && c != '\t') || c == 0x7F)
-                return "Malformed header field";
-        }
-        head.fields.append({name.toLower(), value});
-    }
-    return {};
-}
-
 } // namespace
 
 // ---- the listening socket ----
@@ -207,16 +116,18 @@ private:
 class HttpFront::Connection : public QObject {
 public:
     Connection(HttpFront &front, QSslSocket *socket, std::shared_ptr<Slot> slot)
-        : QObject(socket), m_front(front), m_socket(socket), m_slot(std::move(slot))
+        : QObject(socket), m_front(front), m_socket(socket), m_slot(std::move(slot)),
+          m_rate(front.m_options.limits.minAnswerBytesPerSecond,
+                 front.m_options.limits.answerRateWindow)
     {
+        connect(socket, &QSslSocket::encryptedBytesWritten, this,
+                [this](qint64 n) { m_handedOver += n; });
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, &Connection::_onTimeout);
         connect(socket, &QSslSocket::encrypted, this, &Connection::_onEncrypted);
         connect(socket, &QSslSocket::readyRead, this, &Connection::_process);
         connect(socket, &QSslSocket::bytesWritten, this, &Connection::_onWritten);
         connect(socket, &QSslSocket::encryptedBytesWritten, this, &Connection::_onWritten);
-        connect(socket, &QSslSocket::encryptedBytesWritten, this,
-                [this](qint64 n) { m_windowBytes += n; });
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QSslSocket::errorOccurred, this, [this] {
             if (m_socket->state() != QAbstractSocket::ConnectedState)
@@ -249,20 +160,32 @@ private:
                m_socket->encryptedBytesToWrite() > 0;
     }
 
+    qint64 _nowMs() const { return m_front.m_options.now().toMSecsSinceEpoch(); }
+    // Bytes handed to the kernel for the client (what the kernel's buffers take counts as
+    // taken).
+    qint64 _taken() const { return m_handedOver; }
+    std::chrono::milliseconds _rateCheckInterval() const
+    {
+        return std::min(m_front.m_options.limits.answerRateWindow, kRateCheckInterval);
+    }
+
     void _onTimeout()
     {
-        // An answer is read on: it keeps the connection while the client takes it at the
-        // least rate; a client reading a little now and then does not hold it for ever.
-        const auto &limits = m_front.m_options.limits;
+        // An answer being read keeps the connection while the client takes it at the least
+        // rate.
         if ((m_state == State::Writing || m_state == State::Closing) && _answerPending() &&
-            m_windowBytes >=
-                limits.minAnswerBytesPerSecond * limits.answerRateWindow.count() / 1000) {
-            m_windowBytes = 0;
-            _arm(limits.answerRateWindow);
+            m_rate.keep(_nowMs(), _taken())) {
+            _arm(_rateCheckInterval());
             return;
         }
         // A slow head or body, an idle keep-alive, or an answer the client does not read.
+        _cut();
+    }
+
+    void _cut()
+    {
         m_state = State::Closing;
+        m_timer.stop();
         m_socket->abort();
         m_socket->deleteLater();
     }
@@ -288,8 +211,8 @@ private:
         if (m_state != State::Writing && m_state != State::Closing)
             return;
         const bool handedOver = _pump();
-        // The client's next request waits until the answer is out; the rate is checked when
-        // the window ends.
+        // The client's next request waits until the answer is out; the rate is looked at
+        // by the timer.
         if (!handedOver || m_socket->bytesToWrite() > 0 || m_socket->encryptedBytesToWrite() > 0)
             return;
         if (m_state == State::Closing) {
@@ -336,31 +259,13 @@ private:
                 _fail(431, "Request header too large");
             return false;
         }
-        m_head = RequestHead{};
         m_started.start();
-        const QByteArray error = parseHead(peeked.left(end + 2), m_head);
-        if (!error.isEmpty()) {
-            _fail(400, error);
-            return false;
-        }
-        const qsizetype question = m_head.target.indexOf('?');
-        const QString path =
-            QUrl::fromPercentEncoding(question < 0 ? m_head.target : m_head.target.left(question));
-        m_path = path;
-        m_query = question < 0 ? QByteArray() : m_head.target.mid(question + 1);
-
-        const bool upgrade = m_head.has("upgrade") || m_head.listHas("connection", "upgrade");
-        if (path == QLatin1String("/ws") && upgrade) {
-            const bool valid =
-                m_head.method == "GET" &&
-                m_head.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0 &&
-                m_head.listHas("connection", "upgrade") && m_head.has("sec-websocket-key") &&
-                m_head.has("sec-websocket-version") && !m_head.has("content-length") &&
-                !m_head.has("transfer-encoding") && !m_head.http10;
-            if (!valid) {
-                _fail(400, "Malformed WebSocket upgrade");
-                return false;
-            }
+        ParsedHead parsed = parseHead(QByteArrayView(peeked).first(end + 2));
+        m_head = std::move(parsed.head);
+        m_path = parsed.path;
+        m_query = parsed.query;
+        m_keepAlive = parsed.keepAlive;
+        if (parsed.webSocket) {
             // The head stays in the socket: the WebSocket server reads it again.
             m_front._log(m_head.method, m_path, 101, m_started.nsecsElapsed());
             m_state = State::Closing;
@@ -368,61 +273,15 @@ private:
             m_socket->disconnect(this);
             QSslSocket *socket = m_socket;
             deleteLater();
-            m_front._upgrade(socket);
+            m_front._upgrade(socket, end + 4);
             return false;
         }
-        if (upgrade) {
-            _fail(400, "Upgrade is only possible at /ws");
-            return false;
-        }
-
         m_socket->skip(end + 4);
-        const auto count = [this](QByteArrayView name) {
-            qsizetype n = 0;
-            for (const auto &f : m_head.fields)
-                n += f.first == name ? 1 : 0;
-            return n;
-        };
-        // Two of these would be read one way here and another way by a proxy in front.
-        if ((!m_head.http10 && count("host") != 1) || count("host") > 1) {
-            _fail(400, "Exactly one Host header is required");
+        if (parsed.status != 0) {
+            _fail(parsed.status, parsed.error);
             return false;
         }
-        if (count("authorization") > 1) {
-            _fail(400, "Duplicate Authorization header");
-            return false;
-        }
-        if (m_head.has("expect") &&
-            m_head.value("expect").compare("100-continue", Qt::CaseInsensitive) != 0) {
-            _fail(417, "Unsupported expectation");
-            return false;
-        }
-        if (m_head.has("transfer-encoding")) {
-            _fail(501, "Transfer-Encoding is not supported; send Content-Length");
-            return false;
-        }
-        m_bodyLength = 0;
-        const auto lengths = [this] {
-            QList<QByteArray> out;
-            for (const auto &[n, v] : m_head.fields) {
-                if (n == "content-length")
-                    out.append(v);
-            }
-            return out;
-        }();
-        if (!lengths.isEmpty()) {
-            const QByteArray &text = lengths.first();
-            bool ok = !text.isEmpty() && text.size() <= 18;
-            for (const char c : text)
-                ok = ok && c >= '0' && c <= '9';
-            for (const QByteArray &other : lengths)
-                ok = ok && other == text;
-            if (!ok) {
-                _fail(400, "Malformed Content-Length");
-                return false;
-            }
-            m_bodyLength = text.toLongLong();
-        }
+        m_bodyLength = parsed.bodyLength;
         m_body.clear();
         m_discarded = -1;
         if (m_bodyLength > m_front.m_options.limits.maxBodyBytes) {
@@ -438,7 +297,7 @@ private:
             return true;
         }
         if (m_bodyLength > 0) {
-            if (m_head.value("expect").compare("100-continue", Qt::CaseInsensitive) == 0)
+            if (parsed.expectsContinue)
                 m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
             m_body.reserve(m_bodyLength);
             m_state = State::Body;
@@ -470,8 +329,7 @@ private:
 
     void _dispatch()
     {
-        const bool keepAlive = m_head.http10 ? m_head.listHas("connection", "keep-alive")
-                                             : !m_head.listHas("connection", "close");
+        const bool keepAlive = m_keepAlive;
         if (m_path == QLatin1String("/ws")) {
             m_body.clear();
             _answer({400, errorJson(QStringLiteral("WebSocket only"))}, keepAlive);
@@ -503,7 +361,7 @@ private:
 
     void _answer(ApiResponse res, bool keepAlive)
     {
-        const bool gzipOk = m_head.value("accept-encoding").contains("gzip");
+        const bool gzipOk = m_head.accepts("gzip");
         if (gzipOk && res.gzipBody.isEmpty() && res.body.size() > 64 * 1024)
             res.gzipBody = gzipCompress(res.body);
         const bool gzip = gzipOk && !res.gzipBody.isEmpty();
@@ -542,8 +400,8 @@ private:
         m_out = headOnly ? QByteArray() : body;
         m_outOffset = 0;
         m_state = close ? State::Closing : State::Writing;
-        m_windowBytes = 0;
-        _arm(m_front.m_options.limits.answerRateWindow);
+        m_rate.start(_nowMs(), _taken());
+        _arm(_rateCheckInterval());
         if (_pump() && close)
             m_socket->disconnectFromHost();
     }
@@ -556,13 +414,15 @@ private:
     RequestHead m_head;
     QString m_path;
     QByteArray m_query;
+    bool m_keepAlive = true;
     qint64 m_bodyLength = 0;
     QByteArray m_body;
     qint64 m_discarded = -1; // bytes of a refused body dropped so far, or -1
     QElapsedTimer m_started;
     QByteArray m_out; // the answer's body not yet handed to the socket
     qint64 m_outOffset = 0;
-    qint64 m_windowBytes = 0; // bytes sent in the current window of the rate check
+    AnswerRate m_rate;       // of the answer going out
+    qint64 m_handedOver = 0; // encrypted bytes given to the kernel
     bool m_firstRequest = true;
 };
 
@@ -678,17 +538,17 @@ void HttpFront::_release(const Slot &slot)
         m_byAddress.remove(slot.address);
 }
 
-void HttpFront::_upgrade(QSslSocket *socket)
+void HttpFront::_upgrade(QSslSocket *socket, qint64 headBytes)
 {
-    // From here the WebSocket server owns the socket and decides when it goes.
+    // From here the WebSocket server owns the connection, through a transport that checks
+    // the client's frames before the WebSocket reads them, and decides when it goes.
     disconnect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-    socket->setParent(nullptr);
-    socket->setReadBufferSize(2 * m_options.limits.maxWebSocketMessageBytes + 4096);
+    const qint64 buffer = 2 * m_options.limits.maxWebSocketMessageBytes + 4096;
+    socket->setReadBufferSize(buffer);
+    auto *transport = new WsTransport(socket, headBytes, buffer);
     m_upgrading.removeAll(nullptr);
-    m_upgrading.append(socket);
-    m_webSockets->handleConnection(socket);
-    if (socket->bytesAvailable() > 0)
-        Q_EMIT socket->readyRead();
+    m_upgrading.append(transport);
+    m_webSockets->handleConnection(transport);
 }
 
 void HttpFront::_takeWebSockets()
@@ -700,17 +560,17 @@ void HttpFront::_takeWebSockets()
         ws->setMaxAllowedIncomingMessageSize(quint64(m_options.limits.maxWebSocketMessageBytes));
         ws->setMaxAllowedIncomingFrameSize(quint64(m_options.limits.maxWebSocketMessageBytes));
         // The TCP connection under it: its unsent bytes tell how far behind the client is.
-        QSslSocket *transport = nullptr;
-        for (const QPointer<QSslSocket> &s : std::as_const(m_upgrading)) {
-            if (s && s->peerPort() == ws->peerPort() && s->peerAddress() == ws->peerAddress()) {
-                transport = s;
+        WsTransport *transport = nullptr;
+        for (const QPointer<WsTransport> &t : std::as_const(m_upgrading)) {
+            if (t && t->peerPort() == ws->peerPort() && t->peerAddress() == ws->peerAddress()) {
+                transport = t;
                 break;
             }
         }
         m_upgrading.removeAll(transport);
         m_upgrading.removeAll(nullptr);
         try {
-            m_hub.accept(std::move(ws), transport);
+            m_hub.accept(std::move(ws), transport ? transport->connection() : nullptr);
         } catch (const std::exception &e) {
             std::fprintf(stderr, "karvo-server: WebSocket not accepted: %s\n",
                          printable(e.what()).constData());

@@ -18,6 +18,7 @@ namespace karvo::server {
 
 class Api;
 class WsHub;
+class WsTransport;
 
 // The server's HTTP/1.1 side over TLS: accepts connections, reads each request within its
 // time and size limits, answers through Api in request order (the next request of a
@@ -54,7 +55,9 @@ private:
     // address is full.
     bool _settle(Slot &slot);
     void _release(const Slot &slot);
-    void _upgrade(QSslSocket *socket);
+    // Hands the connection to the WebSocket server; its first headBytes are the upgrade
+    // request.
+    void _upgrade(QSslSocket *socket, qint64 headBytes);
     void _takeWebSockets();
     void _log(const QByteArray &method, const QString &path, int status, qint64 nsecs);
 
@@ -70,8 +73,8 @@ private:
     // Connections per address key (in their handshake, open or being refused).
     QHash<QString, int> m_byAddress;
     QHash<QString, int> m_refusingByAddress;
-    // Upgraded sockets the WebSocket server has not handed over yet.
-    QList<QPointer<QSslSocket>> m_upgrading;
+    // Upgraded connections the WebSocket server has not handed over yet.
+    QList<QPointer<WsTransport>> m_upgrading;
 };
 
 } // namespace karvo::server

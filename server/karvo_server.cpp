@@ -78,6 +78,11 @@ WsHub &KarvoServer::hub()
     return *m_hub;
 }
 
+HttpFront &KarvoServer::front()
+{
+    return *m_front;
+}
+
 void KarvoServer::start()
 {
     const QString dir = m_options.dataDir;

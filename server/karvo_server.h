@@ -37,6 +37,7 @@ public:
     Database &database();
     Mailer &mailer();
     WsHub &hub();
+    HttpFront &front();
 
     static QString defaultDataDir();
     static QString databasePath(const QString &dataDir);

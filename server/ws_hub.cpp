@@ -226,10 +226,15 @@ void WsHub::_drop(QWebSocket *socket, const QString &reason)
 
 void WsHub::_abandon(QWebSocket *socket)
 {
-    if (!m_peers.contains(socket))
+    const auto it = m_peers.constFind(socket);
+    if (it == m_peers.cend())
         return;
+    const QPointer<QAbstractSocket> transport = it->transport;
     _forget(socket);
     socket->disconnect(this);
+    // What it holds unsent goes with it, now.
+    if (transport)
+        transport->abort();
     socket->abort();
     socket->deleteLater();
 }

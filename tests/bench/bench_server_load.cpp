@@ -366,21 +366,28 @@ bool runAbuse(const QString &base, const QSslConfiguration &tls, quint16 port, q
     };
     const QString victim = account("victim");
     const QString stranger = account("stranger");
-    LoadRunner seeder(20);
-    seeder.run(200, [&](QNetworkAccessManager &n, int i) {
-        return n.post(request("/tasks", victim),
-                      QStringLiteral(R"({"title":"V %1","due_date":"%2"})")
-                          .arg(i)
-                          .arg(QString::fromLatin1(dayOf(i)))
-                          .toUtf8());
-    });
-    // The stranger's list is large: about 6 MB.
-    const QString filler(3000, QLatin1Char('x'));
-    seeder.run(2000, [&](QNetworkAccessManager &n, int i) {
-        return n.post(
-            request("/tasks", stranger),
-            QStringLiteral(R"({"title":"S %1","description":"%2"})").arg(i).arg(filler).toUtf8());
-    });
+    // The seeder's keep-alive connections end with it: every client of the benchmark but
+    // the raw abusers comes from 127.0.0.1, and an address may hold 64 connections, so
+    // the abusers of the account budgets below must not find its places taken.
+    {
+        LoadRunner seeder(20);
+        seeder.run(200, [&](QNetworkAccessManager &n, int i) {
+            return n.post(request("/tasks", victim),
+                          QStringLiteral(R"({"title":"V %1","due_date":"%2"})")
+                              .arg(i)
+                              .arg(QString::fromLatin1(dayOf(i)))
+                              .toUtf8());
+        });
+        // The stranger's list is large: about 6 MB.
+        const QString filler(3000, QLatin1Char('x'));
+        seeder.run(2000, [&](QNetworkAccessManager &n, int i) {
+            return n.post(request("/tasks", stranger),
+                          QStringLiteral(R"({"title":"S %1","description":"%2"})")
+                              .arg(i)
+                              .arg(filler)
+                              .toUtf8());
+        });
+    }
 
     LoadRunner victimRunner(4);
     double peakRss = 0;
@@ -623,7 +630,7 @@ bool runAbuse(const QString &base, const QSslConfiguration &tls, quint16 port, q
         wait.exec();
         delete r;
         QNetworkAccessManager changers[2];
-        int refused = 0, sent = 0, other = 0;
+        int refused = 0, sent = 0, busy = 0, other = 0;
         bool stop = false;
         std::function<void(QNetworkAccessManager &)> change = [&](QNetworkAccessManager &n) {
             QNetworkReply *reply =
@@ -635,7 +642,8 @@ bool runAbuse(const QString &base, const QSslConfiguration &tls, quint16 port, q
                 const int status =
                     reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                 refused += status == 429;
-                if (status != 429 && status != 200 && other++ == 0)
+                busy += status == 503;
+                if (status != 429 && status != 503 && status != 200 && other++ == 0)
                     std::printf("first other failure: %d %s\n", status,
                                 reply->peek(200).constData());
                 reply->deleteLater();
@@ -648,15 +656,16 @@ bool runAbuse(const QString &base, const QSslConfiguration &tls, quint16 port, q
         measure("victim, password changes");
         stop = true;
         settle(500);
-        std::printf("password changes: %d sent, %d refused with 429, %d other failures\n", sent,
-                    refused, other);
+        std::printf("password changes: %d sent, %d refused with 429 (the account's budget), "
+                    "%d with 503, %d other failures\n",
+                    sent, refused, busy, other);
     }
     settle(1000);
 
     // 8. 300 suggestions of 100 KB from one account.
     {
         LoadRunner flooder(4);
-        int refused = 0, other = 0;
+        int refused = 0, busy = 0, other = 0;
         const QString text(100000, QLatin1Char('s'));
         const auto r = flooder.run(
             300,
@@ -669,12 +678,14 @@ bool runAbuse(const QString &base, const QSslConfiguration &tls, quint16 port, q
                 const int status =
                     reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                 refused += status == 429;
-                if (status != 429 && status != 200 && other++ == 0)
+                busy += status == 503;
+                if (status != 429 && status != 503 && status != 200 && other++ == 0)
                     std::printf("first other failure: %d %s\n", status,
                                 reply->peek(200).constData());
             });
-        std::printf("suggestions: 300 sent in %.1f s, %d refused with 429, %d other failures\n",
-                    r.seconds, refused, other);
+        std::printf("suggestions: 300 sent in %.1f s, %d refused with 429 (the account's "
+                    "budget), %d with 503, %d other failures\n",
+                    r.seconds, refused, busy, other);
         measure("victim, suggestion flood");
     }
 

@@ -1,10 +1,13 @@
 // One client against everyone else: WebSockets that never read, idle connections from one
 // address, password hashing, the head rules of a request.
+#include "answer_rate.h"
 #include "api.h"
+#include "http_front.h"
 #include "server_fixture.h"
 #include "ws_hub.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTest>
@@ -59,9 +62,7 @@ public:
     // Upgrades to a WebSocket and waits for the server's greeting.
     bool upgrade(const QString &token)
     {
-        send("GET /ws?token=" + token.toLatin1() +
-             " HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        send(upgradeHead(token));
         (void)QTest::qWaitFor(
             [this] {
                 return received.contains("\"connected\"") ||
@@ -77,18 +78,28 @@ public:
         socket.setReadBufferSize(4096);
     }
 
-    // A masked client text frame.
-    static QByteArray textFrame(const QByteArray &payload)
+    static QByteArray upgradeHead(const QString &token)
+    {
+        return "GET /ws?token=" + token.toLatin1() +
+               " HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    }
+
+    // A client text frame, masked as a client must unless told otherwise.
+    static QByteArray textFrame(const QByteArray &payload, bool masked = true)
     {
         QByteArray f;
         f += char(0x81);
+        const char maskBit = masked ? char(0x80) : char(0);
         if (payload.size() < 126) {
-            f += char(0x80 | payload.size());
+            f += char(maskBit | payload.size());
         } else {
-            f += char(0x80 | 126);
+            f += char(maskBit | 126);
             f += char(payload.size() >> 8);
             f += char(payload.size() & 0xFF);
         }
+        if (!masked)
+            return f + payload;
         const char mask[4] = {0x12, 0x34, 0x56, 0x78};
         f.append(mask, 4);
         for (qsizetype i = 0; i < payload.size(); ++i)
@@ -100,6 +111,21 @@ public:
     QByteArray received;
     bool reading = true;
 };
+
+// The most a TCP socket's send buffer grows to (Linux), or a common value.
+qint64 sendBufferMax()
+{
+    QFile f(QStringLiteral("/proc/sys/net/ipv4/tcp_wmem"));
+    if (f.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> values = f.readAll().simplified().split(' ');
+        if (values.size() == 3 && values[2].toLongLong() > 0)
+            return values[2].toLongLong();
+    }
+    return 4 << 20;
+}
+
+// Bytes taken at moments of the clock (seconds).
+using Sends = QList<std::pair<int, int>>;
 
 QString bigText(int size, int seed)
 {
@@ -333,6 +359,151 @@ private Q_SLOTS:
         QVERIFY(x4.received.contains("Too many connections"));
         QCOMPARE(hub.connectionCount(x.id), 2);
         QCOMPARE(hub.connectionCount(y.id), 1);
+    }
+
+    // A client frame without a mask is answered with a close 1002 and the connection ends,
+    // whether it comes alone, after masked frames of every length form, or with the upgrade
+    // request itself; masked frames alone keep the socket.
+    void unmaskedClientFramesAreRefused_data()
+    {
+        const QByteArray ping = R"({"event":"ping"})";
+        const QByteArray longPing = "{\"event\":\"ping\",\"pad\":\"" + QByteArray(300, 'x') + "\"}";
+        QTest::addColumn<bool>("withUpgrade");
+        QTest::addColumn<QByteArray>("frames");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("pings"); // the masked ones, which get through
+        QTest::newRow("unmasked ping") << false << Raw::textFrame(ping, false) << true << 0;
+        QTest::newRow("after masked short and long frames")
+            << false
+            << Raw::textFrame(ping) + Raw::textFrame(longPing) + Raw::textFrame(ping, false) << true
+            << 2;
+        QTest::newRow("with the upgrade request")
+            << true << Raw::textFrame(ping, false) << true << 0;
+        QTest::newRow("masked only")
+            << false << Raw::textFrame(longPing) + Raw::textFrame(ping) << false << 2;
+    }
+    void unmaskedClientFramesAreRefused()
+    {
+        QFETCH(bool, withUpgrade);
+        QFETCH(QByteArray, frames);
+        QFETCH(bool, refused);
+        QFETCH(int, pings);
+        ServerFixture f;
+        const Account a = f.anonymous("d");
+        Raw c(f);
+        QVERIFY(c.waitEncrypted());
+        if (withUpgrade)
+            c.send(Raw::upgradeHead(a.token) + frames);
+        else {
+            QVERIFY(c.upgrade(a.token));
+            c.send(frames);
+        }
+        const QByteArray close1002 = QByteArray("\x88\x10\x03\xEA", 4) + "Unmasked frame";
+        if (!refused) {
+            QTRY_COMPARE_WITH_TIMEOUT(f.server().hub().pingsReceived(), quint64(pings), 5000);
+            QVERIFY(c.waitFor("\"pong\""));
+            QVERIFY(!c.received.contains(close1002));
+            QCOMPARE(f.server().hub().connectionCount(a.id), 1);
+            return;
+        }
+        QVERIFY(c.waitFor(close1002));
+        QVERIFY(c.waitClosed(5000));
+        QCOMPARE(f.server().hub().pingsReceived(), quint64(pings));
+        QTRY_COMPARE_WITH_TIMEOUT(f.server().hub().connectionCount(a.id), 0, 5000);
+    }
+
+    // The least answer rate, judged at the end of each window on the server's clock.
+    void answerRate_data()
+    {
+        // Bytes the client took by each moment (seconds on the clock); whether the answer
+        // may go on after the last one.
+        QTest::addColumn<Sends>("sends");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("exactly the least rate")
+            << Sends{{10, 10240}, {20, 10240}, {30, 10240}} << true;
+        QTest::newRow("a byte short") << Sends{{10, 10240}, {20, 10240}, {30, 10239}} << false;
+        QTest::newRow("nothing before the window ends") << Sends{{29, 0}} << true;
+        QTest::newRow("a burst, then a window of nothing")
+            << Sends{{1, 1 << 20}, {30, 0}, {60, 0}} << false;
+        QTest::newRow("a late window is judged over its whole length")
+            << Sends{{90, 60 * 1024}} << false;
+    }
+    void answerRate()
+    {
+        QFETCH(Sends, sends);
+        QFETCH(bool, kept);
+        AnswerRate rate(1024, 30s);
+        rate.start(0, 500);
+        qint64 taken = 500;
+        bool going = true;
+        for (const auto &[second, bytes] : sends) {
+            taken += bytes;
+            going = rate.keep(second * 1000LL, taken);
+            if (!going)
+                break;
+        }
+        QCOMPARE(going, kept);
+    }
+
+    // A client that stops reading a large answer is cut once a window passes on the
+    // server's clock without the least rate; one that keeps reading above it gets the
+    // whole answer, however long it takes.
+    void slowReadersOfAnAnswer_data()
+    {
+        QTest::addColumn<int>("bytesPerStep"); // read each time the clock moves 10 s
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("reads nothing") << 0 << true;
+        QTest::newRow("reads 1.6 KiB/s") << 16 * 1024 << false;
+    }
+    void slowReadersOfAnAnswer()
+    {
+        QFETCH(int, bytesPerStep);
+        QFETCH(bool, cut);
+        ServerFixture f([](ServerOptions &o) { o.maxTaskBytesPerAccount = 64 << 20; });
+        const Account a = f.anonymous("d");
+        // The answer must outgrow what the kernel's buffers take at once.
+        const int tasks = int((sendBufferMax() + (2 << 20)) / 90'000);
+        for (int i = 0; i < tasks; ++i)
+            QVERIFY(!f.createTask(a.token, {{"description", bigText(90'000, i)}}).isEmpty());
+        Raw c(f);
+        QVERIFY(c.waitEncrypted());
+        c.reading = false;
+        c.socket.setReadBufferSize(bytesPerStep > 0 ? bytesPerStep : 4096);
+        c.send(request("GET", "/api/tasks", {}, a.token.toLatin1()));
+        // A client whose buffers are full does not see its connection end: the server's
+        // count does.
+        HttpFront &front = f.server().front();
+        QVERIFY(QTest::qWaitFor([&] { return c.socket.bytesAvailable() > 0; }, 5000));
+        const int open = front.connectionCount();
+        const auto connected = [&] { return front.connectionCount() == open; };
+        if (cut) {
+            // The first window may pass on what the buffers took at once; the next cannot.
+            for (int window = 0; window < 3 && connected(); ++window) {
+                f.advance(31);
+                (void)QTest::qWaitFor([&] { return !connected(); }, 2500);
+            }
+            QCOMPARE(front.connectionCount(), open - 1);
+            return;
+        }
+        // Five windows at the pace, each step taking its bytes once the server sent them.
+        for (int step = 0; step < 15; ++step) {
+            QVERIFY(
+                QTest::qWaitFor([&] { return c.socket.bytesAvailable() >= bytesPerStep; }, 5000));
+            c.received += c.socket.read(bytesPerStep);
+            f.advance(10);
+        }
+        QVERIFY(connected());
+        const qsizetype headEnd = c.received.indexOf("\r\n\r\n");
+        QVERIFY(headEnd > 0);
+        const QByteArray head = c.received.left(headEnd).toLower();
+        const qsizetype at = head.indexOf("content-length: ") + 16;
+        const qint64 length = head.mid(at, head.indexOf("\r\n", at) - at).toLongLong();
+        QVERIFY(length > sendBufferMax());
+        c.reading = true;
+        c.socket.setReadBufferSize(0);
+        c.received += c.socket.readAll();
+        QVERIFY(QTest::qWaitFor([&] { return c.received.size() >= headEnd + 4 + length; }, 20'000));
+        QCOMPARE(c.status(), 200);
     }
 
     // Heads a proxy in front could read differently are refused.

@@ -43,8 +43,15 @@ private Q_SLOTS:
         QCOMPARE(f.call("POST", "/api/categories", a.token, QJsonObject{{"icon_name", "x"}}).status,
                  400);
 
-        // Tasks of a deleted category stay, without category.
+        // Tasks of a deleted category stay, without category, also in the full list the
+        // server kept from before.
         const QString task = f.createTask(a.token, {{"title", "t"}, {"category_id", id}});
+        QCOMPARE(f.call("GET", "/api/tasks", a.token)
+                     .array()[0]
+                     .toObject()
+                     .value("category_id")
+                     .toString(),
+                 id);
         QCOMPARE(f.call("DELETE", "/api/categories/" + id, a.token).status, 200);
         QCOMPARE(f.call("GET", "/api/categories", a.token).array().size(), 4);
         const QJsonArray tasks = f.call("GET", "/api/tasks", a.token).array();

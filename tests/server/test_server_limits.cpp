@@ -79,6 +79,85 @@ private Q_SLOTS:
         QCOMPARE(statusOf(api, login("neighbour", "secret1", "203.0.113.7")), 200);
     }
 
+    // A username's budgets do not depend on how its letters are cased: from one address, and
+    // across addresses.
+    void usernameCaseSharesOneBudget_data()
+    {
+        QTest::addColumn<bool>("oneAddress");
+        QTest::newRow("from one address") << true;
+        QTest::newRow("from many addresses") << false;
+    }
+    void usernameCaseSharesOneBudget()
+    {
+        QFETCH(bool, oneAddress);
+        // From one address its own budget of ten ends first; across addresses the account's
+        // budget of five.
+        ServerFixture f([&](ServerOptions &o) { o.failedSignInsPerAccount = oneAddress ? 10 : 5; });
+        f.registerUser("carol", "secret1");
+        Api &api = f.server().api();
+        const QStringList spellings{"carol", "Carol", "CAROL", " cArOl "};
+        QList<int> statuses;
+        for (int i = 0; i < 11; ++i) {
+            const QByteArray peer =
+                oneAddress ? QByteArray("203.0.113.7") : "203.0.113." + QByteArray::number(i + 1);
+            statuses.append(
+                statusOf(api, login(spellings[i % spellings.size()], "wrong", peer.constData())));
+        }
+        QCOMPARE(statuses.last(), 429);
+        const char *peer = oneAddress ? "203.0.113.7" : "192.0.2.9";
+        QCOMPARE(statusOf(api, login("carol", "secret1", peer)), 429);
+        QCOMPARE(statusOf(api, login("carol", "secret1", "198.51.100.2")), oneAddress ? 200 : 429);
+    }
+
+    // The key an address is counted under: an IPv4 address written as IPv6 is that IPv4
+    // address, each one its own; an IPv6 /64 is one.
+    void addressKeys_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("mapped and plain IPv4") << "::ffff:198.51.100.7"
+                                               << "198.51.100.7" << true;
+        QTest::newRow("two mapped IPv4") << "::ffff:198.51.100.7"
+                                         << "::ffff:198.51.100.8" << false;
+        QTest::newRow("mapped and another plain IPv4") << "::ffff:198.51.100.7"
+                                                       << "203.0.113.7" << false;
+        QTest::newRow("one IPv6 /64") << "2001:db8:1:2::1"
+                                      << "2001:db8:1:2:abcd::9" << true;
+        QTest::newRow("two IPv6 /64") << "2001:db8:1:2::1"
+                                      << "2001:db8:1:3::1" << false;
+        QTest::newRow("IPv6 and mapped IPv4") << "::1"
+                                              << "::ffff:0.0.0.1" << false;
+    }
+    void addressKeys()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(addressKey(QHostAddress(a)) == addressKey(QHostAddress(b)), same);
+    }
+
+    // Sign-ins from an IPv4 address written as IPv6 count against that address only.
+    void mappedAddressesKeepTheirOwnBudget()
+    {
+        ServerFixture f([](ServerOptions &o) { o.signInsPerAddress = 3; });
+        Api &api = f.server().api();
+        auto anonymous = [&](int i, const char *peer) {
+            ApiRequest r;
+            r.method = "POST";
+            r.path = QStringLiteral("/api/auth/anonymous");
+            r.body = QStringLiteral(R"({"deviceId":"d%1"})").arg(i).toUtf8();
+            r.peer = QHostAddress(QString::fromLatin1(peer));
+            return statusOf(api, r);
+        };
+        QCOMPARE(anonymous(0, "::ffff:198.51.100.7"), 200);
+        QCOMPARE(anonymous(1, "198.51.100.7"), 200);
+        QCOMPARE(anonymous(2, "::ffff:198.51.100.7"), 200);
+        QCOMPARE(anonymous(3, "198.51.100.7"), 429);
+        QCOMPARE(anonymous(4, "::ffff:198.51.100.8"), 200);
+        QCOMPARE(anonymous(5, "::ffff:203.0.113.9"), 200);
+    }
+
     // Registrations are counted per address (a whole IPv6 /64 as one).
     void registrationsPerAddress()
     {

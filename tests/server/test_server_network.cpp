@@ -364,6 +364,37 @@ private Q_SLOTS:
         QCOMPARE(c.socket.state(), QAbstractSocket::ConnectedState);
     }
 
+    // A large answer is compressed only for a client that takes gzip; "q=0" refuses it.
+    void largeAnswersAreCompressedWhenAccepted_data()
+    {
+        QTest::addColumn<QByteArray>("acceptEncoding");
+        QTest::addColumn<bool>("gzip");
+        QTest::newRow("gzip") << QByteArray("gzip, deflate") << true;
+        QTest::newRow("gzip refused") << QByteArray("gzip;q=0, deflate") << false;
+        QTest::newRow("none asked") << QByteArray() << false;
+    }
+    void largeAnswersAreCompressedWhenAccepted()
+    {
+        QFETCH(QByteArray, acceptEncoding);
+        QFETCH(bool, gzip);
+        ServerFixture f;
+        const Account a = f.anonymous("d");
+        for (int i = 0; i < 40; ++i)
+            f.createTask(a.token, {{"description", QString(2000, 'x')}});
+        RawClient c(f);
+        QVERIFY(c.waitEncrypted());
+        QByteArray request = get("/api/tasks", a.token.toLatin1());
+        if (!acceptEncoding.isEmpty())
+            request.insert(request.indexOf("\r\n") + 2,
+                           "Accept-Encoding: " + acceptEncoding + "\r\n");
+        c.send(request);
+        QVERIFY(c.waitAnswers(1));
+        const RawClient::Answer answer = c.answers().first();
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.head.toLower().contains("content-encoding: gzip"), gzip);
+        QCOMPARE(answer.body.size() < 64 * 1024, gzip);
+    }
+
     void connectionCloseIsHonoured()
     {
         ServerFixture f;

@@ -229,7 +229,8 @@ private Q_SLOTS:
                  404);
     }
 
-    // A trashed task is not edited (nor broadcast) until it is restored.
+    // A trashed task is not edited (nor broadcast) until it is restored; its restoring is
+    // announced as a new task, once.
     void trashedTaskRefusesEditsUntilRestored()
     {
         ServerFixture f;
@@ -249,6 +250,12 @@ private Q_SLOTS:
         QCOMPARE(trashed.value("title").toString(), QString("old"));
 
         QCOMPARE(f.call("POST", "/api/tasks/" + id + "/restore", a.token).status, 200);
+        const auto created = ws.waitEvent("task_created");
+        QVERIFY(created);
+        QCOMPARE(created->value("data").toObject().value("id").toString(), id);
+        QCOMPARE(created->value("data").toObject().value("title").toString(), QString("old"));
+        QCOMPARE(f.call("POST", "/api/tasks/" + id + "/restore", a.token).status, 200);
+        QVERIFY(!ws.waitEvent("task_created", 300));
         QCOMPARE(f.call("PUT", "/api/tasks/" + id, a.token, QJsonObject{{"title", "new"}}).status,
                  200);
     }
