@@ -292,13 +292,9 @@ void KarvoApp::paintEvent(QPaintEvent *)
 
 ViewEnv KarvoApp::_viewEnv()
 {
-    return ViewEnv{_context,
-                   _theme,
-                   _shell.tray,
-                   _shell.urlLauncher,
-                   _shell.serverHost,
-                   _shell.dockBadge,
-                   _shell.placeholderSuffix};
+    return ViewEnv{_context,          _theme,
+                   _shell.tray,       _shell.urlLauncher,
+                   _shell.serverHost, _shell.placeholderSuffix};
 }
 
 void KarvoApp::_showLocation()

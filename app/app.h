@@ -18,7 +18,6 @@ namespace karvo {
 
 class AppLocalizations;
 class Clock;
-class DockBadgeService;
 class OfflineBanner;
 class TrayService;
 class UrlLauncher;
@@ -30,8 +29,6 @@ struct ShellServices {
     UrlLauncher *urlLauncher = nullptr;
     // The server setting ("host" or "host:port").
     QString serverHost;
-    // May be null: the launcher badge then stays as it is.
-    DockBadgeService *dockBadge = nullptr;
     // The end of the server's made-up e-mail addresses.
     QString placeholderSuffix = QString::fromLatin1(Settings::kDefaultPlaceholderSuffix);
     // Wall time and timers of the shell's own views; null means the system clock.

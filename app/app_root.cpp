@@ -259,7 +259,7 @@ QCoro::Task<void> AppRoot::_startUp()
     if (m_platform.window) {
         m_app = showKarvoApp(m_platform.window, context(),
                              ShellServices{*m_tray, m_platform.urlLauncher,
-                                           m_options.settings.serverHost, m_dockBadge.get(),
+                                           m_options.settings.serverHost,
                                            m_options.settings.placeholderSuffix, &m_clock});
         m_waitingForFrame = true;
         m_platform.window->installEventFilter(this);

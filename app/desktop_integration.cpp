@@ -124,8 +124,9 @@ void DesktopIntegration::_armOverdueCheck()
     const QDate today = now.date();
     QDateTime next = localMidnight(today.addDays(1));
     for (const Task &task : m_tasks.allTasks()) {
-        if (!_isOwn(task) || task.deletedAt || task.status == TaskStatus::done || !task.dueDate ||
-            !task.timeTo || localDate(*task.dueDate) != today)
+        // A series counts with today's occurrence, whatever day it began on.
+        if (!_isOwn(task) || task.deletedAt || task.status == TaskStatus::done || !task.timeTo ||
+            !task.occursOn(today))
             continue;
         const int minute = task.timeTo->minutesOfDay() + 1;
         if (minute >= 24 * 60)

@@ -6,6 +6,7 @@
 #include "providers/recurrence.h"
 #include "theme/theme.h"
 #include "utils/category_utils.h"
+#include "utils/plain_line.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -207,7 +208,9 @@ QString CarouselItem::formatTime(const ClockTime &time)
 
 void CarouselItem::_showTask()
 {
-    const QString title = _task.title + QStringLiteral(" #") + QString::number(_task.taskNumber);
+    // One line, as on the task card: a title typed on several would be cut by the line's box.
+    const QString title =
+        plainLine(_task.title) + QStringLiteral(" #") + QString::number(_task.taskNumber);
     _title->setText(title);
     setAccessibleNameIfChanged(this, title);
 

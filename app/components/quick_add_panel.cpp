@@ -6,6 +6,7 @@
 #include "components/ui/ui_language.h"
 #include "providers/auth_provider.h"
 #include "providers/task_provider.h"
+#include "services/api_error.h"
 #include "services/tray_service.h"
 #include "theme/theme.h"
 #include "utils/ordered_json.h"
@@ -156,9 +157,12 @@ void QuickAddPanel::_showReason(Reason reason)
     QString text;
     if (reason == Reason::signedOut)
         text = russian ? QStringLiteral(u"Сначала войдите") : QStringLiteral("Sign in first");
-    else if (reason == Reason::notSaved)
+    else if (reason == Reason::offline)
         text = russian ? QStringLiteral(u"Нет связи — не сохранено")
                        : QStringLiteral(u"Offline — not saved");
+    else if (reason == Reason::refused)
+        text = russian ? QStringLiteral(u"Не сохранено — сервер отклонил задачу")
+                       : QStringLiteral(u"Not saved — the server refused it");
     if (_reason->text() != text) {
         _reason->setText(text);
         _reason->setAccessibleName(text);
@@ -230,19 +234,28 @@ QCoro::Task<void> QuickAddPanel::_save()
     _saveButton->setBusy(true);
     TrayService &tray = _tray;
     OrderedJson fields = quickTaskFields(title, _clock.now().date());
-    bool saved = false;
+    Reason failure = Reason::none;
     try {
-        saved = co_await _tasks.createTask(std::move(fields));
+        co_await _tasks.createTaskOrThrow(std::move(fields));
+    } catch (const ApiError &e) {
+        // Only a server that could not be reached is "offline"; a refused token (or a session
+        // ended meanwhile) asks for a sign-in, any other answer is the server's refusal.
+        if (e.kind() == ApiError::Kind::Connection)
+            failure = Reason::offline;
+        else if (e.kind() == ApiError::Kind::Cancelled || e.httpStatus() == 401)
+            failure = Reason::signedOut;
+        else
+            failure = Reason::refused;
     } catch (...) {
-        saved = false;
+        failure = Reason::refused;
     }
     if (!self)
         co_return;
-    if (!saved) {
+    if (failure != Reason::none) {
         // Closing now would lose what was typed.
         _saving = false;
         _saveButton->setBusy(false);
-        _showReason(Reason::notSaved);
+        _showReason(failure);
         co_return;
     }
     co_await tray.deactivateQuickAdd();

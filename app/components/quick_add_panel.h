@@ -21,10 +21,10 @@ class TrayService;
 
 // The quick-add window's content: a title bar, a multi-line input for the task's title, and
 // a bar with today's date and the "Отмена" / "Сохранить" buttons. Saving creates a task for
-// today and ends quick-add mode; when the task cannot be saved (signed out, no connection)
-// the panel stays with the text and says why in one line. Escape ends it without saving.
-// Russian only but for that line, which follows the app's language. Made afresh each time
-// quick-add mode starts.
+// today and ends quick-add mode; when the task cannot be saved (signed out, no connection, a
+// server that refuses it) the panel stays with the text and says why in one line. Escape ends it
+// without saving. Russian only but for that line, which follows the app's language. Made afresh
+// each time quick-add mode starts.
 class QuickAddPanel : public QWidget {
     Q_OBJECT
 public:
@@ -58,7 +58,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    enum class Reason { none, signedOut, notSaved };
+    enum class Reason { none, signedOut, offline, refused };
     void _applyTheme();
     void _showReason(Reason reason);
     // Focuses the input once the window is up: focus, a short pause, blur and focus again,

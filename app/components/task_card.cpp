@@ -12,6 +12,7 @@
 #include "l10n/app_localizations.h"
 #include "theme/theme.h"
 #include "utils/category_utils.h"
+#include "utils/plain_line.h"
 
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -516,7 +517,10 @@ void TaskCard::_applyInputs()
     titleFont.setStrikeOut(done);
     _title->setFont(titleFont);
     _title->setScrollingHeight(int(std::lround(_style.marqueeLineFactor * titleFont.pixelSize())));
-    _title->setText(task.title + QStringLiteral(" #") + QString::number(task.taskNumber));
+    // The title line is one line: a title typed on several (quick add keeps Shift+Return's
+    // line breaks) would otherwise be drawn as lines cut by the line's box.
+    _title->setText(plainLine(task.title) + QStringLiteral(" #") +
+                    QString::number(task.taskNumber));
     _title->setColor(c.title);
     _subtitleLine->setColor(c.sub);
 
@@ -577,19 +581,20 @@ void TaskCard::_applyTexts()
     const Task &task = _inputs.task;
     const bool done = task.status == TaskStatus::done;
     const TaskCategory *category = _inputs.category ? &*_inputs.category : nullptr;
+    const QString title = plainLine(task.title);
 
     _subtitleLine->setText(_subtitle(task, category, l10n));
     _unfoldButton->setToolTipText(_expanded ? t.collapse : t.expand);
     // Each card's button says which task it completes.
     _completeButton->setToolTipText(done ? t.markNotDone : t.markDone,
-                                    (done ? t.markTitleNotDone : t.markTitleDone).arg(task.title));
+                                    (done ? t.markTitleNotDone : t.markTitleDone).arg(title));
     _deleteButton->setToolTipText(t.remove);
     setAccessibleNameIfChanged(_overdueMark, t.overdue);
     setAccessibleNameIfChanged(_importantMark, t.important);
     setAccessibleNameIfChanged(_recurringMark, t.recurring);
 
     // What a screen reader says of the card: title, number, time, category and state.
-    QStringList parts{task.title, t.numberPrefix + QString::number(task.taskNumber)};
+    QStringList parts{title, t.numberPrefix + QString::number(task.taskNumber)};
     if (task.timeFrom && task.timeTo)
         parts << _fmt(*task.timeFrom) + QStringLiteral(" - ") + _fmt(*task.timeTo);
     else if (task.timeFrom)
@@ -607,7 +612,7 @@ void TaskCard::_applyTexts()
         parts << t.recurring;
     if (_inputs.trailingLabel && !_inputs.trailingLabel->isEmpty())
         parts << *_inputs.trailingLabel;
-    setAccessibleNameIfChanged(this, task.title);
+    setAccessibleNameIfChanged(this, title);
     setAccessibleDescriptionIfChanged(this, parts.join(QStringLiteral(", ")));
 }
 

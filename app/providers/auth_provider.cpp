@@ -43,11 +43,15 @@ AuthProvider::AuthProvider(AuthService &auth, SyncService &sync, QObject *parent
     });
     connect(&m_auth.api(), &ApiService::sessionRejected, this,
             [this] { fireAndForget(endRejectedSession()); });
+    // The live channel learns of a dead session as soon as REST does: the server refuses the
+    // token at the channel's opening.
+    m_sync.addRefusalListener(this, [this] { fireAndForget(endRejectedSession()); });
 }
 
 AuthProvider::~AuthProvider()
 {
     m_sync.removeStateListener(this);
+    m_sync.removeRefusalListener(this);
 }
 
 bool AuthProvider::isLoggedIn() const

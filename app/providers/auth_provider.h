@@ -62,7 +62,7 @@ public:
     QCoro::Task<void> signOut();
     // What a refused token leads to: the session ends as by signOut() (the device identifier
     // stays) and sessionExpired() is set. Runs by itself on the REST client's
-    // sessionRejected().
+    // sessionRejected() and when the live channel's opening is refused.
     QCoro::Task<void> endRejectedSession();
 
     void setError(std::optional<QString> text);

@@ -345,24 +345,29 @@ QCoro::Task<void> TaskProvider::loadMoreCompleted()
 QCoro::Task<bool> TaskProvider::createTask(OrderedJson fields)
 {
     QPointer<TaskProvider> self(this);
-    bool created = false;
     try {
-        const Task task = co_await m_api.createTask(std::move(fields));
-        if (!self)
-            co_return true;
-        created = true;
-        if (_isOnSelectedDay(task) && !containsId(m_dayTasks, task.id))
-            m_dayTasks.append(task);
-        if (!containsId(m_allTasks, task.id))
-            m_allTasks.append(task);
-        if (task.isImportant && !containsId(m_importantTasks, task.id))
-            m_importantTasks.append(task);
+        co_await createTaskOrThrow(std::move(fields));
+        co_return true;
     } catch (...) {
-        if (!self)
-            co_return false;
+        if (self)
+            Q_EMIT changed();
     }
+    co_return false;
+}
+
+QCoro::Task<void> TaskProvider::createTaskOrThrow(OrderedJson fields)
+{
+    QPointer<TaskProvider> self(this);
+    const Task task = co_await m_api.createTask(std::move(fields));
+    if (!self)
+        co_return;
+    if (_isOnSelectedDay(task) && !containsId(m_dayTasks, task.id))
+        m_dayTasks.append(task);
+    if (!containsId(m_allTasks, task.id))
+        m_allTasks.append(task);
+    if (task.isImportant && !containsId(m_importantTasks, task.id))
+        m_importantTasks.append(task);
     Q_EMIT changed();
-    co_return created;
 }
 
 QCoro::Task<void> TaskProvider::updateTask(QString id, OrderedJson changes)

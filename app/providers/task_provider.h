@@ -70,8 +70,10 @@ public:
     QCoro::Task<void> loadMoreCompleted();
 
     // fields/changes: keys of the task's JSON form. createTask answers whether the server
-    // took the task.
+    // took the task; createTaskOrThrow lets the ApiError through instead, for a caller that
+    // tells an unreachable server from a refusal.
     QCoro::Task<bool> createTask(OrderedJson fields);
+    QCoro::Task<void> createTaskOrThrow(OrderedJson fields);
     QCoro::Task<void> updateTask(QString id, OrderedJson changes);
     // A single task: done → "in_progress"; anything else (or a task not held here) → "done".
     // A repeating task completes one occurrence (`occurrence`, else its current one): its

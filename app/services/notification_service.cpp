@@ -136,10 +136,35 @@ QCoro::Task<void> NotificationService::scheduleForTask(Task task,
                                                        std::optional<NotificationSettings> settings)
 {
     _cancelPending(task.taskNumber);
+    _rememberSeries(task, settings);
     if (settings)
         _addTask(task, *settings, m_clock.now().toTimeZone(m_zone));
     _arm();
     co_return;
+}
+
+void NotificationService::_rememberSeries(const Task &task,
+                                          const std::optional<NotificationSettings> &settings)
+{
+    if (settings && task.repeats() && task.status != TaskStatus::done && !task.deletedAt)
+        m_series.insert(task.taskNumber, {task, *settings});
+    else
+        m_series.remove(task.taskNumber);
+}
+
+void NotificationService::_continueSeries(const QList<int> &taskNumbers)
+{
+    const QDateTime now = m_clock.now().toTimeZone(m_zone);
+    for (const int number : taskNumbers) {
+        const auto series = m_series.constFind(number);
+        if (series == m_series.cend())
+            continue;
+        bool waiting = false;
+        for (int slot = 1; slot < kBlockSize && !waiting; ++slot)
+            waiting = m_pending.contains(*notificationId(number, slot));
+        if (!waiting)
+            _addTask(series->first, series->second, now);
+    }
 }
 
 void NotificationService::_addTask(const Task &task, const NotificationSettings &settings,
@@ -151,14 +176,34 @@ void NotificationService::_addTask(const Task &task, const NotificationSettings 
     if (!notificationId(task.taskNumber, 1))
         return;
 
-    const QDate day = task.dueDate->date();
+    const QDate first = task.dueDate->date();
     const int interval = std::max(settings.repeatIntervalMinutes, 0);
     // Every reminder of a task falls before the end of its day plus its five repeats: a task
     // of an earlier day needs no time-zone work (large accounts hold years of them).
     const qint64 repeatDays = (qint64(interval) * 5 + 1439) / 1440;
-    if (day.addDays(1 + repeatDays) < now.date())
+    const QDate earliest = now.date().addDays(-1 - repeatDays);
+    if (!task.repeats()) {
+        if (first >= earliest)
+            _addOccurrence(task, first, settings, now);
         return;
+    }
+    // A series: the first occurrence with a reminder still ahead (today's unless it is over,
+    // whatever day the series started on). No reminder of a day falls before 23:00 of the day
+    // before, so an occurrence after tomorrow that gets none has none at all.
+    const RecurrenceRule rule = task.repeatRule();
+    const QDate tomorrow = now.date().addDays(1);
+    for (std::optional<QDate> day = occurrenceAfter(first, rule, earliest.addDays(-1)); day;
+         day = occurrenceAfter(first, rule, *day)) {
+        if (_addOccurrence(task, *day, settings, now) || *day > tomorrow)
+            return;
+    }
+}
 
+bool NotificationService::_addOccurrence(const Task &task, const QDate &day,
+                                         const NotificationSettings &settings, const QDateTime &now)
+{
+    const int interval = std::max(settings.repeatIntervalMinutes, 0);
+    bool added = false;
     const QDateTime start = atTime(day, QTime(task.timeFrom->hour, task.timeFrom->minute), m_zone);
     const QString payload = payloadFor(day);
     std::optional<QDateTime> end;
@@ -180,21 +225,26 @@ void NotificationService::_addTask(const Task &task, const NotificationSettings 
         {atExactTime, settings.atExactTime, start},
     };
     for (const auto &f : fixed) {
-        if (f.enabled && f.at > now)
+        if (f.enabled && f.at > now) {
             _insert(*notificationId(task.taskNumber, f.slot), f.at, task.title, titleFor(f.slot),
                     payload);
+            added = true;
+        }
     }
 
     if (interval <= 0)
-        return;
+        return added;
     for (int k = 1; k <= 5; ++k) {
         const QDateTime candidate = start.addSecs(qint64(k) * interval * 60).toTimeZone(m_zone);
         if (end && candidate > *end)
             break;
-        if (candidate > now)
+        if (candidate > now) {
             _insert(*notificationId(task.taskNumber, firstRepeat - 1 + k), candidate, task.title,
                     titleFor(firstRepeat), payload);
+            added = true;
+        }
     }
+    return added;
 }
 
 QCoro::Task<void> NotificationService::rescheduleAll(QList<Task> tasks,
@@ -208,10 +258,13 @@ void NotificationService::replacePending(const QList<Task> &tasks,
                                          const std::optional<NotificationSettings> &settings)
 {
     m_pending.clear();
+    m_series.clear();
     if (settings) {
         const QDateTime now = m_clock.now().toTimeZone(m_zone);
-        for (const Task &task : tasks)
+        for (const Task &task : tasks) {
+            _rememberSeries(task, settings);
             _addTask(task, *settings, now);
+        }
     }
     _arm();
 }
@@ -219,6 +272,7 @@ void NotificationService::replacePending(const QList<Task> &tasks,
 QCoro::Task<void> NotificationService::cancelForTask(int taskNumber)
 {
     _cancelPending(taskNumber);
+    m_series.remove(taskNumber);
     for (int slot = 1; slot < kBlockSize; ++slot) {
         const std::optional<int> id = notificationId(taskNumber, slot);
         if (id && m_shown.remove(*id))
@@ -231,16 +285,19 @@ void NotificationService::withdrawDelivered(const QList<Task> &tasks)
 {
     if (m_shown.isEmpty())
         return;
-    QSet<int> open;
+    // By task number: the first day whose reminders may stay (a series' due date moves past
+    // an occurrence when that occurrence is completed).
+    QHash<int, QDate> open;
     for (const Task &task : tasks) {
         if (task.status != TaskStatus::done && !task.deletedAt)
-            open.insert(task.taskNumber);
+            open.insert(task.taskNumber, task.repeats() ? task.dueDate->date() : QDate());
     }
-    const QSet<int> shown = m_shown;
-    for (const int id : shown) {
-        if (!open.contains(id / kBlockSize)) {
-            m_shown.remove(id);
-            _close(id);
+    const QHash<int, QDate> shown = m_shown;
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        const auto task = open.constFind(it.key() / kBlockSize);
+        if (task == open.cend() || (task->isValid() && it.value() < *task)) {
+            m_shown.remove(it.key());
+            _close(it.key());
         }
     }
 }
@@ -248,10 +305,11 @@ void NotificationService::withdrawDelivered(const QList<Task> &tasks)
 void NotificationService::cancelAll()
 {
     m_pending.clear();
+    m_series.clear();
     _arm();
-    const QSet<int> shown = std::exchange(m_shown, {});
-    for (const int id : shown)
-        _close(id);
+    const QHash<int, QDate> shown = std::exchange(m_shown, {});
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        _close(it.key());
 }
 
 void NotificationService::_cancelPending(int taskNumber)
@@ -355,11 +413,12 @@ void NotificationService::_fireDue()
             ++it;
         }
     }
+    _continueSeries(latest.keys());
     _arm();
     for (const Pending &p : std::as_const(due)) {
         if (p.at != latest.value(p.notification.id / kBlockSize))
             continue;
-        m_shown.insert(p.notification.id);
+        m_shown.insert(p.notification.id, QDate::fromString(p.notification.payload, Qt::ISODate));
         _show(p.notification);
     }
 }

@@ -6,6 +6,7 @@
 #include "utils/clock.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -82,7 +83,9 @@ public:
 
     // Cancels the task's pending reminders, then schedules the ones its settings ask for that
     // are still ahead. A task without day or start time, a done task or no settings: cancel
-    // only. Reminders already on screen stay.
+    // only. Reminders already on screen stay. A repeating task reminds of one occurrence at a
+    // time: the first (by the series rule, utils/recurrence_walk.h) that still has a reminder
+    // ahead; once that occurrence's last reminder has fired, the next one's are scheduled.
     QCoro::Task<void> scheduleForTask(Task task, std::optional<NotificationSettings> settings);
     // Cancels every pending reminder, then schedules each task of the list in order. Reminders
     // already on screen stay: they go when the user dismisses them or their task is completed
@@ -96,7 +99,8 @@ public:
     QCoro::Task<void> cancelForTask(int taskNumber);
     // Cancels the task's pending reminders only.
     void cancelPending(int taskNumber) { _cancelPending(taskNumber); }
-    // Takes down the reminders on screen whose task is no longer in tasks or is done.
+    // Takes down the reminders on screen whose task is no longer in tasks or is done, and those
+    // of a series' occurrence the series has moved past (completed, or the series moved).
     void withdrawDelivered(const QList<Task> &tasks);
     // Cancels every pending reminder and takes down every one on screen (sign-out).
     void cancelAll();
@@ -137,6 +141,14 @@ private:
     void _cancelPending(int taskNumber);
     // Adds the reminders of one task that fall after now, without arming the timer.
     void _addTask(const Task &task, const NotificationSettings &settings, const QDateTime &now);
+    // Adds the reminders of the task's occurrence on day that fall after now; whether any.
+    bool _addOccurrence(const Task &task, const QDate &day, const NotificationSettings &settings,
+                        const QDateTime &now);
+    // Keeps what a series needs to schedule its next occurrence later.
+    void _rememberSeries(const Task &task, const std::optional<NotificationSettings> &settings);
+    // Schedules the next occurrence of each series among taskNumbers whose reminders have
+    // all fired.
+    void _continueSeries(const QList<int> &taskNumbers);
     void _insert(int id, QDateTime at, QString taskTitle, QString reminderText, QString payload);
     // Shows what has fallen due and sets the timer for the next one.
     void _fireDue();
@@ -151,8 +163,12 @@ private:
     bool m_initialized = false;
     std::optional<QDateTime> m_openTaskDate;
     QMap<int, Pending> m_pending;
-    // Identifiers shown during this run (taken down when their task's reminders go).
-    QSet<int> m_shown;
+    // Identifiers shown during this run (taken down when their task's reminders go), with the
+    // day of the occurrence each one is about.
+    QHash<int, QDate> m_shown;
+    // The repeating tasks with reminders, by task number, and the settings they were
+    // scheduled with.
+    QHash<int, std::pair<Task, NotificationSettings>> m_series;
     std::unique_ptr<ClockTimer> m_nextTimer;
     std::unique_ptr<ClockTimer> m_watchTimer;
     std::unique_ptr<Subscription> m_clicks;

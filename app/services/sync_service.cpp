@@ -46,6 +46,9 @@ QWebSocket &SyncService::_socket()
     QObject::connect(ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), ctx,
                      [this](QAbstractSocket::SocketError) { _onError(); });
     QObject::connect(ws, &QWebSocket::disconnected, ctx, [this] { _onDone(); });
+    // The close code and reason are those of the closing that is starting (the peer's close
+    // frame, or our own close), also when the socket is used again later.
+    QObject::connect(ws, &QWebSocket::aboutToClose, ctx, [this] { _onClosing(); });
     // Certificate errors are never ignored: the handshake fails and error() follows.
     ws->setSslConfiguration(m_settings.sslConfiguration());
     return *ws;
@@ -162,6 +165,8 @@ void SyncService::_doConnect(QString token)
 
     m_channelOpen = true;
     m_failureHandled = false;
+    m_openedToken = token;
+    m_tokenRefused = false;
     ++m_openings;
     m_resyncOnGreeting = m_openings > 1;
     m_resyncWhenAlive = false;
@@ -284,10 +289,9 @@ void SyncService::_setDown(bool down)
         m_downSince = m_clock.now();
 }
 
-void SyncService::_notifyState()
+void SyncService::_callHooks(const QList<Hook> &hooks)
 {
-    // A copy: a listener may remove itself.
-    const QList<Hook> hooks = m_stateListeners;
+    // Called with a copy: a listener may remove itself.
     for (const Hook &h : hooks) {
         try {
             h.fn();
@@ -296,15 +300,14 @@ void SyncService::_notifyState()
     }
 }
 
+void SyncService::_notifyState()
+{
+    _callHooks(m_stateListeners);
+}
+
 void SyncService::_resync()
 {
-    const QList<Hook> hooks = m_resyncListeners;
-    for (const Hook &h : hooks) {
-        try {
-            h.fn();
-        } catch (...) {
-        }
-    }
+    _callHooks(m_resyncListeners);
 }
 
 void SyncService::addStateListener(const void *object, std::function<void()> fn)
@@ -329,6 +332,17 @@ void SyncService::removeResyncListener(const void *object)
     m_resyncListeners.removeIf([object](const Hook &h) { return h.object == object; });
 }
 
+void SyncService::addRefusalListener(const void *object, std::function<void()> fn)
+{
+    removeRefusalListener(object);
+    m_refusalListeners.append(Hook{object, std::move(fn)});
+}
+
+void SyncService::removeRefusalListener(const void *object)
+{
+    m_refusalListeners.removeIf([object](const Hook &h) { return h.object == object; });
+}
+
 void SyncService::_onError()
 {
     _onFailure();
@@ -337,6 +351,14 @@ void SyncService::_onError()
 void SyncService::_onDone()
 {
     _onFailure();
+}
+
+void SyncService::_onClosing()
+{
+    // The reference server's answer to a token it does not know, before any greeting. A
+    // "Too many connections" or a lost network is no refusal of the session.
+    m_tokenRefused = m_socket->closeCode() == QWebSocketProtocol::CloseCodePolicyViolated &&
+                     m_socket->closeReason() == QLatin1String("Unauthorized");
 }
 
 // An opening can report its end twice (error, then disconnected); it counts once.
@@ -348,6 +370,15 @@ void SyncService::_onFailure()
     m_channelOpen = false;
     m_resyncWhenAlive = false;
     _cleanup();
+    // Only a refusal of the token still stored ends the session: one for a token replaced
+    // meanwhile says nothing about the new one.
+    if (m_tokenRefused && m_session && sessionToken(m_storage) == m_openedToken) {
+        m_tokenRefused = false;
+        m_reconnectTimer.reset();
+        _endSession();
+        _callHooks(m_refusalListeners);
+        return;
+    }
     if (m_session)
         _setDown(true);
     _scheduleReconnect();

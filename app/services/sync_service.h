@@ -38,6 +38,11 @@ class StorageService;
 // the channel was down are never replayed, so after every opening but the session's first
 // one, and after a resume, the resync listeners are called once to reload what is shown.
 //
+// A server that refuses the token at an opening closes the connection with 1008
+// "Unauthorized": the session is over, so the channel stays down (no reconnection with a dead
+// token) and the refusal listeners are called, as a 401 on a REST call ends the session. Any
+// other end of a connection, however it comes, is an ordinary failure and is retried.
+//
 // The listeners are a list of our own rather than a Qt signal: a listener that throws, or that
 // adds or removes a listener while a frame is handed out, ends that frame's delivery, which a
 // signal's connections cannot express.
@@ -104,6 +109,9 @@ public:
     // Called once after a gap in the channel (see above): reload what the user sees.
     void addResyncListener(const void *object, std::function<void()> fn);
     void removeResyncListener(const void *object);
+    // Called when the server refused the stored token at an opening (see above).
+    void addRefusalListener(const void *object, std::function<void()> fn);
+    void removeRefusalListener(const void *object);
 
     // True while the WebSocket is open.
     bool isConnected() const;
@@ -150,6 +158,7 @@ private:
     void _onMessage(const QString &frame);
     void _onError();
     void _onDone();
+    void _onClosing();
     void _onFailure();
     void _cleanup();
     void _send(const QJsonObject &object);
@@ -161,6 +170,7 @@ private:
     void _setDown(bool down);
     void _notifyState();
     void _resync();
+    static void _callHooks(const QList<Hook> &hooks);
     // Frees the handle of a single-shot timer from inside its own callback.
     void _spend(std::unique_ptr<ClockTimer> &timer);
     QCoro::Task<void> _closeChannel();
@@ -193,6 +203,11 @@ private:
     quint64 m_listenerGeneration = 0;
     QList<Hook> m_stateListeners;
     QList<Hook> m_resyncListeners;
+    QList<Hook> m_refusalListeners;
+    // The token of the current opening, and whether the server closed that opening because
+    // it refused the token.
+    QString m_openedToken;
+    bool m_tokenRefused = false;
 };
 
 } // namespace karvo

@@ -49,7 +49,7 @@ void TrayService::init()
             throw std::runtime_error("the desktop shows no system tray");
         m_clicks = m_tray->subscribeClicks([this](QString key) { onTrayMenuItemClick(key); });
         m_tray->setIcon(QString::fromLatin1(kIconPath), true);
-        m_tray->setToolTip(QStringLiteral(u"Карво"));
+        _applyToolTip();
         updateMenu({}, {});
         m_tray->show();
         m_trayReady = true;
@@ -74,7 +74,18 @@ void TrayService::setQuickAddKey(std::optional<QKeyCombination> key)
     if (key == m_quickAddKey)
         return;
     m_quickAddKey = key;
+    if (m_trayReady)
+        _applyToolTip();
     Q_EMIT quickAddKeyChanged();
+}
+
+void TrayService::_applyToolTip()
+{
+    // Where a user looks for what the icon offers: the key that opens quick add from any
+    // window, when one works.
+    const QString key = quickAddKeyText();
+    m_tray->setToolTip(key.isEmpty() ? QStringLiteral(u"Карво")
+                                     : QStringLiteral(u"Карво\nБыстрая задача: ") + key);
 }
 
 QString TrayService::quickAddKeyText() const

@@ -84,7 +84,8 @@ public:
     // nullopt while none works (the views then do not offer one).
     const std::optional<QKeyCombination> &quickAddKey() const { return m_quickAddKey; }
     void setQuickAddKey(std::optional<QKeyCombination> key);
-    // The key as the desktop writes it ("Alt+Space"); empty without one.
+    // The key as the desktop writes it ("Alt+Space"); empty without one. The icon's tooltip
+    // names it.
     QString quickAddKeyText() const;
 
     std::optional<QSize> savedSize() const { return _savedSize; }
@@ -99,6 +100,8 @@ Q_SIGNALS:
     void quitRequested();
 
 private:
+    void _applyToolTip();
+
     WindowManager *m_window;
     TrayIcon *m_tray;
     Clock &m_clock;

@@ -15,7 +15,6 @@ class QWidget;
 namespace karvo {
 
 class AuthProvider;
-class DockBadgeService;
 class Theme;
 class TrayService;
 class UrlLauncher;
@@ -30,8 +29,6 @@ struct ViewEnv {
     UrlLauncher *urlLauncher = nullptr;
     // The server setting ("host" or "host:port"), for links to the product's web pages.
     QString serverHost;
-    // The launcher's badge; may be null (no host).
-    DockBadgeService *dockBadge = nullptr;
     // The end of the made-up addresses the server gives accounts without an e-mail.
     QString placeholderSuffix = QString::fromLatin1(Settings::kDefaultPlaceholderSuffix);
 };

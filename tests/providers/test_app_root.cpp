@@ -186,7 +186,8 @@ private Q_SLOTS:
         QCOMPARE(run(root.main()), QString());
         QTRY_VERIFY(root.isStartUpFinished());
         QVERIFY(root.tray().isTrayReady());
-        QCOMPARE(trayIcon.toolTip, QStringLiteral(u"Карво"));
+        // The tooltip names the quick-add key that was registered.
+        QCOMPARE(trayIcon.toolTip, QStringLiteral(u"Карво\nБыстрая задача: Alt+Space"));
         QCOMPARE(notifications.initializeCalls, 1);
         QCOMPARE(notifications.permissionRequests, 1);
         QCOMPARE(root.notifications().localZone().id(), QByteArray("Asia/Kolkata"));

@@ -23,6 +23,9 @@ class TestAuthProvider : public QObject {
 
     std::unique_ptr<ProviderEnv> env;
     std::unique_ptr<AuthService> authService;
+    // A live channel of its own, for the tests that need one that opens.
+    std::unique_ptr<FakeWebSocketServer> liveServer;
+    std::unique_ptr<SyncService> liveSync;
     std::unique_ptr<AuthProvider> auth;
 
     bool start(const QString &host = {})
@@ -40,6 +43,8 @@ private Q_SLOTS:
     void cleanup()
     {
         auth.reset();
+        liveSync.reset();
+        liveServer.reset();
         authService.reset();
         env.reset();
     }
@@ -269,6 +274,49 @@ private Q_SLOTS:
         QTRY_COMPARE(ended.size(), 2);
         QVERIFY(auth->sessionExpired());
         QVERIFY(!auth->isLoggedIn());
+    }
+
+    // The live channel's opening refused by the server ends the session as a 401 on a REST
+    // call does; a channel that cannot connect leaves it alone.
+    void refusedLiveChannelEndsTheSession_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("token refused") << true;
+        QTest::newRow("nothing listens") << false;
+    }
+    void refusedLiveChannelEndsTheSession()
+    {
+        QFETCH(bool, refused);
+        QVERIFY(start());
+        liveServer = std::make_unique<FakeWebSocketServer>();
+        QVERIFY(liveServer->start());
+        if (refused)
+            liveServer->setCloseWith(1008, QStringLiteral("Unauthorized"));
+        else
+            liveServer->stop();
+        liveSync = std::make_unique<SyncService>(
+            *env->storage, settingsFor(liveServer->hostSetting()), env->clock);
+        auth = std::make_unique<AuthProvider>(*authService, *liveSync);
+        QSignalSpy ended(auth.get(), &AuthProvider::sessionEnded);
+        env->reply("POST", "/api/auth/anonymous", authAnswer(userJson("u1", "anonymous")));
+        run(auth->signInAnonymous());
+        const std::optional<QString> deviceId = env->storage->deviceId();
+        QVERIFY(deviceId);
+        if (!refused) {
+            QTRY_COMPARE(liveSync->state(), SyncService::State::waiting);
+            QTest::qWait(50);
+            QCOMPARE(ended.size(), 0);
+            QVERIFY(auth->isLoggedIn());
+            QVERIFY(!auth->sessionExpired());
+            return;
+        }
+        QTRY_COMPARE(ended.size(), 1);
+        QVERIFY(!auth->isLoggedIn());
+        QVERIFY(auth->sessionExpired());
+        QVERIFY(!env->storage->token());
+        QCOMPARE(env->storage->deviceId(), deviceId);
+        QCOMPARE(liveServer->connectionCount(), 1);
+        QCOMPARE(liveSync->state(), SyncService::State::idle);
     }
 
     void offlineStartUsesTheCachedAccount()

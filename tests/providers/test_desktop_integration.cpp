@@ -262,6 +262,33 @@ private Q_SLOTS:
         QCOMPARE(channels->counts, (QList<int>{0, 1, 2, 3}));
     }
 
+    // A series begun on an earlier day rings for today's occurrence and counts in the badge
+    // once that occurrence has ended undone; completing it moves the reminder to the next one.
+    void seriesFollowsTodaysOccurrence()
+    {
+        QVERIFY(start(true));
+        run(settings->loadSettings());
+        loadAll({withFields(timed("a", 3, "2025-03-03", "09:10", "09:20"),
+                            {{"is_recurring", true}, {"recurrence_rule", "daily"}})});
+        QTRY_COMPARE(pending(), QStringList{"09:10 3"});
+        QCOMPARE(notifications->pending()[0].notification.payload, QStringLiteral("2025-03-12"));
+        QCOMPARE(desk->nextOverdueCheck(), QDateTime(QDate(2025, 3, 12), QTime(9, 21)));
+        env->clock.advance(10min);
+        QCOMPARE(platform->shown.size(), 1);
+        QCOMPARE(pending(), QStringList{"09:10 3"}); // tomorrow's
+        QCOMPARE(notifications->pending()[0].notification.payload, QStringLiteral("2025-03-13"));
+        env->clock.advance(11min);
+        QCOMPARE(channels->counts, (QList<int>{0, 1}));
+
+        env->reply("PUT", "/api/tasks/a",
+                   json(withFields(timed("a", 3, "2025-03-13", "09:10", "09:20"),
+                                   {{"is_recurring", true}, {"recurrence_rule", "daily"}})));
+        run(tasks->toggleComplete("a", QDate(2025, 3, 12)));
+        QTRY_COMPARE(platform->closed, QList<int>{3 * 16 + 5});
+        QTRY_COMPARE(channels->counts, (QList<int>{0, 1, 0}));
+        QCOMPARE(notifications->pending()[0].notification.payload, QStringLiteral("2025-03-13"));
+    }
+
     // Pending reminders speak the language chosen after they were scheduled.
     void languageSwitchRewordsPendingReminders()
     {

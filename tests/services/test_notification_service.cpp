@@ -36,6 +36,26 @@ Task timedTask(int number = 7, std::optional<ClockTime> from = ClockTime{10, 0},
     return t;
 }
 
+// A series of rule ("daily", "weekly", …) that starts on first.
+Task seriesTask(const QString &rule, const QDate &first,
+                std::optional<ClockTime> from = ClockTime{10, 0},
+                std::optional<ClockTime> to = std::nullopt)
+{
+    Task t = timedTask(7, from, to);
+    t.dueDate = QDateTime(first, QTime(0, 0));
+    t.isRecurring = true;
+    t.recurrenceRule = rule;
+    return t;
+}
+
+NotificationSettings onlyAtStart()
+{
+    NotificationSettings s;
+    s.before15min = s.before30min = s.before1hour = s.onDueDay = false;
+    s.atExactTime = true;
+    return s;
+}
+
 NotificationSettings allFixed(int interval = 0)
 {
     NotificationSettings s;
@@ -69,6 +89,18 @@ QStringList describe(const NotificationService &service)
                      .arg(p.at.toTimeZone(kBerlin).toString(QStringLiteral("HH:mm")))
                      .arg(p.notification.id % NotificationService::kBlockSize)
                      .arg(p.notification.title);
+    return lines;
+}
+
+// "yyyy-MM-dd HH:mm slot" of each pending reminder, the day being the one its click opens.
+QStringList describeDays(const NotificationService &service)
+{
+    QStringList lines;
+    for (const auto &p : service.pending())
+        lines << QStringLiteral("%1 %2 %3")
+                     .arg(p.notification.payload,
+                          p.at.toTimeZone(kBerlin).toString(QStringLiteral("HH:mm")))
+                     .arg(p.notification.id % NotificationService::kBlockSize);
     return lines;
 }
 
@@ -215,6 +247,98 @@ private Q_SLOTS:
         for (const auto &p : service->pending())
             got << p.notification.title;
         QCOMPARE(got, titles);
+    }
+
+    // A repeating task reminds of its next occurrence by the series rule, not of its stored
+    // due date, which stays on the day the series began until an occurrence is completed.
+    void seriesRemindsOfItsNextOccurrence_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<Task>("task");
+        QTest::addColumn<NotificationSettings>("settings");
+        QTest::addColumn<QStringList>("expected");
+
+        const QStringList allOf15{"2025-03-15 09:00 3", "2025-03-15 09:00 4", "2025-03-15 09:30 2",
+                                  "2025-03-15 09:45 1", "2025-03-15 10:00 5"};
+        QTest::newRow("daily, begun earlier: today's occurrence")
+            << berlin(14, 8, 0) << seriesTask("daily", QDate(2025, 3, 3)) << allFixed()
+            << QStringList{"2025-03-14 09:00 3", "2025-03-14 09:00 4", "2025-03-14 09:30 2",
+                           "2025-03-14 09:45 1", "2025-03-14 10:00 5"};
+        QTest::newRow("daily, today's over: tomorrow's")
+            << berlin(14, 10, 0) << seriesTask("daily", QDate(2025, 3, 3)) << allFixed() << allOf15;
+        QTest::newRow("daily, today's partly over: the rest of today's")
+            << berlin(14, 9, 40) << seriesTask("daily", QDate(2025, 3, 3)) << allFixed()
+            << QStringList{"2025-03-14 09:45 1", "2025-03-14 10:00 5"};
+        QTest::newRow("weekly from a Monday, on a Friday: next Monday")
+            << berlin(14, 8, 0) << seriesTask("weekly", QDate(2025, 3, 3)) << onlyAtStart()
+            << QStringList{"2025-03-17 10:00 5"};
+        QTest::newRow("monthly from 31 January, in February: its last day")
+            << QDateTime(QDate(2025, 2, 20), QTime(8, 0), kBerlin)
+            << seriesTask("monthly", QDate(2025, 1, 31)) << onlyAtStart()
+            << QStringList{"2025-02-28 10:00 5"};
+        QTest::newRow("yearly from 29 February, in a common year")
+            << QDateTime(QDate(2025, 2, 28), QTime(8, 0), kBerlin)
+            << seriesTask("yearly", QDate(2024, 2, 29)) << onlyAtStart()
+            << QStringList{"2025-02-28 10:00 5"};
+        QTest::newRow("a series starting later: nothing before its first day")
+            << berlin(14, 8, 0) << seriesTask("daily", QDate(2025, 3, 20)) << onlyAtStart()
+            << QStringList{"2025-03-20 10:00 5"};
+        QTest::newRow("repeats of last night's occurrence go on past midnight")
+            << berlin(15, 0, 10) << seriesTask("daily", QDate(2025, 3, 3), ClockTime{23, 30})
+            << onlyRepeats(30)
+            << QStringList{"2025-03-14 00:30 11", "2025-03-14 01:00 12", "2025-03-14 01:30 13",
+                           "2025-03-14 02:00 14"};
+        QTest::newRow("an unknown rule is a single task on its day")
+            << berlin(14, 8, 0) << seriesTask("hourly", QDate(2025, 3, 3)) << allFixed()
+            << QStringList{};
+        QTest::newRow("no reminder any occurrence could get")
+            << berlin(14, 6, 0) << seriesTask("daily", QDate(2025, 3, 3), ClockTime{7, 0})
+            << onlyMorning() << QStringList{};
+    }
+    void seriesRemindsOfItsNextOccurrence()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(Task, task);
+        QFETCH(NotificationSettings, settings);
+        QFETCH(QStringList, expected);
+        startAt(now);
+        run(service->scheduleForTask(task, settings));
+        QCOMPARE(describeDays(*service), expected);
+        service->replacePending({task}, settings);
+        QCOMPARE(describeDays(*service), expected);
+    }
+
+    // With nothing else happening, a series rings on each of its days; completing an
+    // occurrence (the series' due date moves to the next one) takes its reminder down and
+    // leaves the next day's.
+    void seriesRingsDayAfterDay()
+    {
+        startAt(berlin(14, 8, 0));
+        Task task = seriesTask("weekly", QDate(2025, 2, 28));
+        service->replacePending({task}, onlyAtStart());
+        clock->advance(2h);
+        clock->advance(7 * 24h);
+        QCOMPARE(platform->shown.size(), 2);
+        QCOMPARE(platform->shown[0].at, berlin(14, 10, 0));
+        QCOMPARE(platform->shown[0].notification.payload, QStringLiteral("2025-03-14"));
+        QCOMPARE(platform->shown[1].at, berlin(21, 10, 0));
+        QCOMPARE(platform->shown[1].notification.payload, QStringLiteral("2025-03-21"));
+        QCOMPARE(describeDays(*service), QStringList{"2025-03-28 10:00 5"});
+
+        // Scheduling the unchanged series again leaves the shown reminders alone.
+        service->withdrawDelivered({task});
+        QVERIFY(platform->closed.isEmpty());
+        task.dueDate = QDateTime(QDate(2025, 3, 28), QTime(0, 0));
+        service->withdrawDelivered({task});
+        service->replacePending({task}, onlyAtStart());
+        QCOMPARE(platform->closed, QList<int>{7 * 16 + 5});
+        QCOMPARE(describeDays(*service), QStringList{"2025-03-28 10:00 5"});
+
+        // A series finished for good rings no more.
+        task.status = TaskStatus::done;
+        service->replacePending({task}, onlyAtStart());
+        QVERIFY(service->pending().isEmpty());
+        QCOMPARE(clock->pendingTimers(), 0);
     }
 
     void idsBodyAndPayload()

@@ -398,6 +398,64 @@ private Q_SLOTS:
         QCOMPARE(m_clock->pendingTimers(), 0);
     }
 
+    // The server refusing the token at the opening ends the session: the refusal listeners
+    // hear of it once and nothing reconnects with the dead token. Any other end of an opening
+    // is retried, and so is an ordinary loss in a later session on the same channel.
+    void refusedTokenEndsTheSession_data()
+    {
+        QTest::addColumn<int>("code"); // 0: nothing listens
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("token refused") << 1008 << "Unauthorized" << true;
+        QTest::newRow("too many connections") << 1008 << "Too many connections" << false;
+        QTest::newRow("another code") << 1011 << "Unauthorized" << false;
+        QTest::newRow("nothing listens") << 0 << "" << false;
+    }
+    void refusedTokenEndsTheSession()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, reason);
+        QFETCH(bool, refused);
+        int refusals = 0;
+        m_sync->addRefusalListener(this, [&refusals] { ++refusals; });
+        if (code == 0)
+            m_server->stop();
+        else
+            m_server->setCloseWith(code, reason);
+        run(m_sync->connect());
+        if (!refused) {
+            QVERIFY(waitForDelays(1));
+            QCOMPARE(m_sync->state(), SyncService::State::waiting);
+            m_clock->advance(1s);
+            QVERIFY(waitForDelays(2));
+            QCOMPARE(refusals, 0);
+            return;
+        }
+        QTRY_COMPARE(refusals, 1);
+        QCOMPARE(m_sync->state(), SyncService::State::idle);
+        QVERIFY(!m_sync->downSince());
+        m_clock->advance(120s);
+        QTest::qWait(200);
+        QCOMPARE(m_server->connectionCount(), 1);
+        QCOMPARE(m_clock->pendingTimers(), 0);
+        QCOMPARE(refusals, 1);
+
+        // The next session's connection closed normally and then dropped is no refusal.
+        m_server->setCloseWith(0, {});
+        run(m_storage->saveToken(QStringLiteral("tok-2")));
+        QVERIFY(connectNow());
+        m_server->closeCurrent();
+        QVERIFY(waitForDelays(1));
+        m_clock->advance(1s);
+        QTRY_VERIFY(m_sync->isConnected());
+        m_server->stop();
+        m_server->current()->abort();
+        QVERIFY(waitForDelays(2));
+        QCOMPARE(refusals, 1);
+        QCOMPARE(m_sync->state(), SyncService::State::waiting);
+        m_sync->removeRefusalListener(this);
+    }
+
     // A server that takes the connection and never upgrades it: the opening fails after
     // 10 s and the next one follows the series.
     void openingWithoutUpgradeFails()

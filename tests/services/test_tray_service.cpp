@@ -85,6 +85,20 @@ private Q_SLOTS:
                  QStringList{QStringLiteral(u"__empty|Нет задач на сегодня|off")} + kTail);
     }
 
+    // The icon's tooltip names the quick-add key that works, as this desktop writes it, from
+    // whenever one is known.
+    void toolTipNamesTheWorkingQuickAddKey()
+    {
+        const QKeyCombination fallback(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Space);
+        service->setQuickAddKey(fallback);
+        service->init();
+        QCOMPARE(tray->toolTip, QStringLiteral(u"Карво\nБыстрая задача: Ctrl+Alt+Space"));
+        service->setQuickAddKey(QKeyCombination(Qt::AltModifier, Qt::Key_Space));
+        QCOMPARE(tray->toolTip, QStringLiteral(u"Карво\nБыстрая задача: Alt+Space"));
+        service->setQuickAddKey(std::nullopt);
+        QCOMPARE(tray->toolTip, QStringLiteral(u"Карво"));
+    }
+
     void initFailureIsReportedAndAbsorbed_data()
     {
         QTest::addColumn<bool>("available");

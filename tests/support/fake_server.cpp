@@ -241,6 +241,11 @@ FakeWebSocketServer::FakeWebSocketServer(QObject *parent)
                 ws->deleteLater();
                 continue;
             }
+            if (!m_closeReason.isEmpty()) {
+                connect(ws, &QWebSocket::disconnected, ws, &QObject::deleteLater);
+                ws->close(QWebSocketProtocol::CloseCode(m_closeCode), m_closeReason);
+                continue;
+            }
             m_sockets.append(ws);
             connect(ws, &QWebSocket::textMessageReceived, this, [this, ws](const QString &text) {
                 m_received.append(text);

@@ -144,6 +144,14 @@ public:
 
     // Close every new connection right after the handshake.
     void setRejectConnections(bool reject) { m_reject = reject; }
+    // Close every new connection right after the handshake with a close frame of code and
+    // reason, as the reference server refuses a token it does not know (1008
+    // "Unauthorized"). An empty reason turns it off.
+    void setCloseWith(int code, const QString &reason)
+    {
+        m_closeCode = code;
+        m_closeReason = reason;
+    }
     // Send {"event": "connected"} to every accepted connection.
     void setGreet(bool greet) { m_greet = greet; }
     // Answer {"event": "ping"} with {"event": "pong"} (on by default). Off, the connection
@@ -174,6 +182,8 @@ private:
     int m_accepted = 0;
     quint16 m_port = 0;
     bool m_reject = false;
+    int m_closeCode = 0;
+    QString m_closeReason;
     bool m_greet = true;
     bool m_answerPings = true;
 };

@@ -45,8 +45,7 @@ struct SectionEnv {
 
     ViewEnv viewEnv()
     {
-        return ViewEnv{shell->context(),    theme,  shell->tray, &shell->links,
-                       QStringLiteral("k"), nullptr};
+        return ViewEnv{shell->context(), theme, shell->tray, &shell->links, QStringLiteral("k")};
     }
 
     // Shows the section made by build in a window of the given size.

@@ -51,8 +51,7 @@ class TestCalendarScreen : public QObject {
         window = std::make_unique<QWidget>();
         window->setLocale(locale);
         window->resize(width, 900);
-        ViewEnv env{s->context(), theme, s->tray, &s->links, QStringLiteral("karvo.example"),
-                    nullptr};
+        ViewEnv env{s->context(), theme, s->tray, &s->links, QStringLiteral("karvo.example")};
         CalendarCallbacks callbacks;
         callbacks.openDay = [this](const QDateTime &day) { opened << day; };
         callbacks.addForDay = [this](const QDateTime &day) { added << day; };

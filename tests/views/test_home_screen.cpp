@@ -584,6 +584,43 @@ private Q_SLOTS:
         QVERIFY(!home->addButton()->isVisible());
     }
 
+    // The add button opens the add sheet, as its name says; its tooltip's second line names the
+    // quick-add key that really works, as this desktop writes it, and only while there is one.
+    void addButtonTellsTheWorkingQuickAddKey_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("en") << false << "Add task (Ctrl+N)"
+                            << "Quick add from any window: Ctrl+Alt+Space";
+        QTest::newRow("ru") << true << QStringLiteral(u"Добавить задачу (Ctrl+N)")
+                            << QStringLiteral(u"Быстрая задача из любого окна: Ctrl+Alt+Space");
+    }
+    void addButtonTellsTheWorkingQuickAddKey()
+    {
+        QFETCH(bool, russian);
+        QFETCH(QString, name);
+        QFETCH(QString, note);
+        QVERIFY(start());
+        if (russian)
+            window->setLocale(QLocale(QLocale::Russian));
+        AddButton *fab = home->addButton();
+        QTRY_COMPARE(fab->accessibleName(), name);
+        QCOMPARE(fab->toolTipText(), name);
+
+        // The preferred key was taken; the fallback is the one that works.
+        s->tray.setQuickAddKey(
+            QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Space));
+        QCOMPARE(fab->toolTipText(), name + QLatin1Char('\n') + note);
+        QCOMPARE(fab->accessibleName(), name);
+        QCOMPARE(fab->accessibleDescription(), note);
+        QVERIFY(!fab->toolTipText().contains(QChar(0x2325))); // no Option glyph here
+
+        s->tray.setQuickAddKey(std::nullopt);
+        QCOMPARE(fab->toolTipText(), name);
+        QVERIFY(fab->accessibleDescription().isEmpty());
+    }
+
     // An assistive client's Press or Toggle does what a click does: the screen and the
     // stored task follow, not only the control's own look.
     void accessibleActionsTakeTheClickPath_data()

@@ -245,6 +245,22 @@ private Q_SLOTS:
             QVERIFY(item->accessibleDescription().isEmpty());
     }
 
+    // A title typed with a line break (quick add keeps Shift+Return's) shows on the one title
+    // line, drawn as the same words with a space.
+    void titleTypedOnTwoLinesShowsOnOne()
+    {
+        carousel->setTasks({important(42, QStringLiteral("Pay rent"), std::nullopt, std::nullopt)});
+        QTRY_VERIFY(carousel->shownItems().value(0));
+        const QImage oneLine = carousel->shownItems()[0]->titleWidget()->grab().toImage();
+        carousel->setTasks(
+            {important(42, QStringLiteral("Pay\nrent"), std::nullopt, std::nullopt)});
+        CarouselItem *item = carousel->shownItems().value(0);
+        QVERIFY(item);
+        QCOMPARE(item->titleWidget()->text(), QStringLiteral("Pay rent #42"));
+        QCOMPARE(item->titleWidget()->grab().toImage(), oneLine);
+        QCOMPARE(item->accessibleName(), QStringLiteral("Pay rent #42"));
+    }
+
     void informationRowIsMutedInBothThemes()
     {
         carousel->setTasks({important(1, QStringLiteral("A"), QDate(2025, 5, 1), ClockTime{9, 5})});

@@ -59,8 +59,7 @@ class TestKanbanScreen : public QObject {
         window = std::make_unique<QWidget>();
         window->setLocale(locale);
         window->resize(width, 760);
-        ViewEnv env{s->context(), theme, s->tray, &s->links, QStringLiteral("karvo.example"),
-                    nullptr};
+        ViewEnv env{s->context(), theme, s->tray, &s->links, QStringLiteral("karvo.example")};
         board = new KanbanScreen(env, window.get());
         board->resize(window->size());
         window->show();

@@ -143,7 +143,8 @@ private Q_SLOTS:
     // again or leaves.
     void unsavedTextStaysWithTheReason_data()
     {
-        QTest::addColumn<QString>("failure"); // "signed out", "server error", "unreachable"
+        // "signed out", "unreachable", "server error", "token refused"
+        QTest::addColumn<QString>("failure");
         QTest::addColumn<bool>("russian");
         QTest::addColumn<QString>("reason");
         QTest::newRow("signed out") << "signed out" << false << "Sign in first";
@@ -151,8 +152,14 @@ private Q_SLOTS:
             << "signed out" << true << QStringLiteral(u"Сначала войдите");
         QTest::newRow("unreachable")
             << "unreachable" << false << QStringLiteral(u"Offline — not saved");
+        QTest::newRow("unreachable, Russian")
+            << "unreachable" << true << QStringLiteral(u"Нет связи — не сохранено");
+        // An answer is no sign of being offline.
+        QTest::newRow("server error")
+            << "server error" << false << QStringLiteral(u"Not saved — the server refused it");
         QTest::newRow("server error, Russian")
-            << "server error" << true << QStringLiteral(u"Нет связи — не сохранено");
+            << "server error" << true << QStringLiteral(u"Не сохранено — сервер отклонил задачу");
+        QTest::newRow("token refused") << "token refused" << false << "Sign in first";
     }
     void unsavedTextStaysWithTheReason()
     {
@@ -164,6 +171,8 @@ private Q_SLOTS:
         else if (failure == "unreachable")
             env->server.on("POST", "/api/tasks",
                            FakeResponse::withAction(FakeResponse::Action::Drop));
+        else if (failure == "token refused")
+            env->reply("POST", "/api/tasks", R"({"error":"Unauthorized"})", 401);
         else
             env->reply("POST", "/api/tasks", R"({"error":"boom"})", 500);
         if (russian)

@@ -462,6 +462,48 @@ private Q_SLOTS:
         QCOMPARE(opened, 0);
     }
 
+    // Quick add keeps the line breaks typed with Shift+Return. The card shows such a title on
+    // its one line, drawn exactly as the same words with spaces, not as two lines cut in half.
+    void titleTypedOnTwoLinesShowsOnOne_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("russian");
+        QTest::newRow("line break, 420, light, en")
+            << QStringLiteral("Buy milk\nand bread") << 420 << false << false;
+        QTest::newRow("Windows line break, 1280, dark, ru")
+            << QStringLiteral(u"Купить молоко\r\nи хлеб") << 1280 << true << true;
+        QTest::newRow("long, wrapped in the panel, 420, dark, en")
+            << QStringLiteral("Call the plumber about the leaking kitchen tap\nbefore the weekend")
+            << 420 << true << false;
+        QTest::newRow("line separator, 1280, light, ru")
+            << QStringLiteral(u"Позвонить маме\u2028вечером") << 1280 << false << true;
+    }
+    void titleTypedOnTwoLinesShowsOnOne()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        QFETCH(bool, russian);
+        theme->setDark(dark);
+        QString flat = typed;
+        flat.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '))
+            .replace(QChar(0x2028), QLatin1Char(' '));
+        QVERIFY(show(withActions(makeTask(flat)), width, russian));
+        const QImage oneLine = part("title")->grab().toImage();
+        const int height = card->height();
+
+        QVERIFY(show(withActions(makeTask(typed)), width, russian));
+        saveShot(QStringLiteral("two_line_title_") + QString::fromLatin1(QTest::currentDataTag())
+                                                         .replace(QStringLiteral(", "), "_")
+                                                         .replace(' ', '_'));
+        QCOMPARE(card->height(), height);
+        QCOMPARE(part("title")->grab().toImage(), oneLine);
+        QCOMPARE(card->accessibleName(), flat);
+    }
+
     void longTitleScrollsToItsEndAndReturns()
     {
         QVERIFY(show(withActions(makeTask(QStringLiteral("Call the plumber about the leaking "

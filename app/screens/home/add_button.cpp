@@ -27,10 +27,11 @@ AddButton::AddButton(const Theme &theme, QWidget *parent)
     connect(&theme, &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
-void AddButton::setToolTipText(const QString &text)
+void AddButton::setToolTipText(const QString &name, const QString &note)
 {
-    _toolTip = text;
-    setAccessibleNameIfChanged(this, text);
+    _toolTip = note.isEmpty() ? name : name + QLatin1Char('\n') + note;
+    setAccessibleNameIfChanged(this, name);
+    setAccessibleDescriptionIfChanged(this, note);
 }
 
 bool AddButton::event(QEvent *event)

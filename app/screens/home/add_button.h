@@ -18,7 +18,10 @@ public:
     static constexpr int kToolTipDelayMs = 600;
 
     explicit AddButton(const Theme &theme, QWidget *parent = nullptr);
-    void setToolTipText(const QString &text);
+    // name: what the button does, its accessible name and the tooltip's first line; note: an
+    // optional second line, also its accessible description.
+    void setToolTipText(const QString &name, const QString &note = {});
+    // The tooltip as shown: the name, then the note on a line of its own.
     QString toolTipText() const { return _toolTip; }
     QSize sizeHint() const override { return {kDiameter, kDiameter}; }
 

@@ -155,6 +155,7 @@ void HomeScreen::_connectState()
     connect(&c.auth, &AuthProvider::changed, this, &HomeScreen::_scheduleRebuild);
     connect(&c.theme, &ThemeProvider::changed, this, &HomeScreen::_scheduleRebuild);
     connect(&_env.tray, &TrayService::openAddTaskChanged, this, &HomeScreen::_onTrayAddTask);
+    connect(&_env.tray, &TrayService::quickAddKeyChanged, this, &HomeScreen::_nameFab);
     connect(&c.notifications, &NotificationService::openTaskDateChanged, this,
             &HomeScreen::_onNotificationTap);
 }
@@ -379,9 +380,11 @@ void HomeScreen::_nameFab()
 {
     const HomeTexts &texts = _texts();
     const QString name = _nav.fabAddsNote(_layout) ? texts.fabAddNote : texts.fabAddTask;
-    // Set only on a change: each name is an event for the accessibility bridge.
-    if (_fab->toolTipText() != name)
-        _fab->setToolTipText(name);
+    // The button opens the add sheet; the key that opens quick add from anywhere is the one
+    // that really works here, if any (the preferred one may be taken by the desktop).
+    const QString key = _env.tray.quickAddKeyText();
+    const QString note = key.isEmpty() ? QString() : texts.fabQuickAdd.arg(key);
+    _fab->setToolTipText(name, note);
 }
 
 void HomeScreen::_placeFab()

@@ -15,6 +15,7 @@ HomeTexts english()
     t.feedback = QStringLiteral("Suggestion / Idea / Question");
     t.fabAddTask = QStringLiteral("Add task (Ctrl+N)");
     t.fabAddNote = QStringLiteral("Add note (Ctrl+N)");
+    t.fabQuickAdd = QStringLiteral("Quick add from any window: %1");
     t.noTasks = QStringLiteral("No tasks for this day");
     t.tapPlus = QStringLiteral("Click + to create");
     t.dayScroll = QStringLiteral("The day's tasks");
@@ -48,6 +49,7 @@ HomeTexts russian()
     t.feedback = QStringLiteral("Предложение / Идея / Вопрос");
     t.fabAddTask = QStringLiteral("Добавить задачу (Ctrl+N)");
     t.fabAddNote = QStringLiteral("Добавить запись (Ctrl+N)");
+    t.fabQuickAdd = QStringLiteral(u"Быстрая задача из любого окна: %1");
     t.noTasks = QStringLiteral("Нет задач на этот день");
     t.tapPlus = QStringLiteral("Нажмите + чтобы создать");
     t.dayScroll = QStringLiteral("Задачи дня");

@@ -23,6 +23,8 @@ struct HomeTexts {
     // The floating add button's name: what it adds, and the key that does the same.
     QString fabAddTask;
     QString fabAddNote;
+    // The add button's second line: "%1" is the global quick-add key.
+    QString fabQuickAdd;
 
     // Day view.
     QString noTasks;
