@@ -1,9 +1,9 @@
 #include "app_delegate.h"
 #include "dock_badge_channel.h"
 #include "main_window.h"
-#include "quit_on_signal.h"
 
 #include "app_root.h"
+#include "common/quit_on_signal.h"
 #include "config/settings.h"
 #include "karvo/product.h"
 #include "platform/linux/desktop_url_launcher.h"
@@ -29,6 +29,7 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -205,7 +206,9 @@ int main(int argc, char **argv)
     const QString instanceName = karvo::SingleInstanceLinks::socketName(dataDir);
     if (karvo::SingleInstanceLinks::forwardToRunning(instanceName, launchLink))
         return 0;
-    karvo::quitOnTerminationSignals();
+    // A desktop session sends SIGTERM, SIGINT or SIGHUP to its programs when the user logs
+    // out: end the event loop normally, so the frame is saved and the store closed.
+    karvo::quitOnSignals({SIGTERM, SIGINT, SIGHUP}, &app);
 
     karvo::MainWindow window;
     karvo::AppDelegate delegate(app, window);
