@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -94,17 +95,15 @@ struct CommandLine {
                                      QStringLiteral("[link]"));
     }
 
-    // The command-line part of the settings, as Settings::resolve reads it.
-    QStringList settingsArguments(const char *program) const
+    // The command-line part of the settings (the last value of an option given twice).
+    karvo::Settings::CommandLine settingsValues() const
     {
-        QStringList args{QString::fromLocal8Bit(program)};
-        if (parser.isSet(server))
-            args << QStringLiteral("--server") << parser.value(server);
-        if (parser.isSet(caFile))
-            args << QStringLiteral("--ca-file") << parser.value(caFile);
-        if (parser.isSet(quickAddKey))
-            args << QStringLiteral("--quick-add-key") << parser.value(quickAddKey);
-        return args;
+        auto valueOf = [this](const QCommandLineOption &option) -> std::optional<QString> {
+            if (!parser.isSet(option))
+                return std::nullopt;
+            return parser.value(option);
+        };
+        return {valueOf(server), valueOf(caFile), valueOf(quickAddKey)};
     }
 };
 
@@ -184,7 +183,7 @@ int main(int argc, char **argv)
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     karvo::Settings settings;
     try {
-        settings = karvo::Settings::resolve(commandLine.settingsArguments(argv[0]), env,
+        settings = karvo::Settings::resolve(commandLine.settingsValues(), env,
                                             karvo::Settings::defaultConfigFile(env));
     } catch (const karvo::SettingsError &e) {
         std::fprintf(stderr, "karvo: %s\n", e.what());

@@ -236,10 +236,10 @@ private:
 
     Settings settingsFor(const QString &host, bool trustTestCa = true)
     {
-        QStringList args{QStringLiteral("karvo"), QStringLiteral("--server"), host};
+        Settings::CommandLine commandLine{.server = host};
         if (trustTestCa)
-            args << QStringLiteral("--ca-file") << testCaFile();
-        return Settings::resolve(args, QProcessEnvironment(), QString());
+            commandLine.caFile = testCaFile();
+        return Settings::resolve(commandLine, QProcessEnvironment(), QString());
     }
     void makeApi(const Settings &settings)
     {

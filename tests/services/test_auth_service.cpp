@@ -54,10 +54,9 @@ private:
         m_storage.reset();
         m_storage = std::make_unique<StorageService>(m_dir->path(), nullptr);
         run(m_storage->init());
-        const Settings settings =
-            Settings::resolve({"karvo", "--server", host.isEmpty() ? m_server->hostSetting() : host,
-                               "--ca-file", testCaFile()},
-                              QProcessEnvironment(), QString());
+        const Settings settings = Settings::resolve(
+            {.server = host.isEmpty() ? m_server->hostSetting() : host, .caFile = testCaFile()},
+            QProcessEnvironment(), QString());
         m_api = std::make_unique<ApiService>(*m_storage, settings, *m_clock);
         m_auth = std::make_unique<AuthService>(*m_api, *m_storage);
     }
