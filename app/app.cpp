@@ -94,12 +94,6 @@ private:
 
 } // namespace
 
-const AppLocalizations &localizationsOf(const QWidget *view)
-{
-    const bool ru = view && view->locale().language() == QLocale::Russian;
-    return lookupAppLocalizations(ru ? QStringLiteral("ru") : QStringLiteral("en"));
-}
-
 KarvoApp::KarvoApp(AppContext context, ShellServices shell, QWidget *parent)
     : QWidget(parent), _context(context), _shell(std::move(shell)),
       _theme(ThemeProvider::isDark(), ThemeProvider::textScale()), _stack(new QStackedLayout)

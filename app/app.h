@@ -43,7 +43,7 @@ struct ShellServices {
 // on, and turns the window's close button into hide (tray present) or minimise.
 //
 // The language in effect reaches every view through the widget locale (set on the window,
-// inherited by every child and modal): views read it with localizationsOf() and retranslate
+// inherited by every child and modal): views read it with uiLanguageOf() and retranslate
 // on QEvent::LocaleChange.
 class KarvoApp : public QWidget {
     Q_OBJECT
@@ -111,10 +111,6 @@ private:
     QPointer<QWidget> _attachedWindow;
     QString _lastTitle;
 };
-
-// The language marker in effect for a view: Russian when the view's locale is Russian,
-// English otherwise.
-const AppLocalizations &localizationsOf(const QWidget *view);
 
 // Puts the root view into the host's window: the central widget of a QMainWindow, or the
 // only child of any other widget. The window owns it.

@@ -1,9 +1,9 @@
 #include "app_delegate.h"
 #include "dock_badge_channel.h"
 #include "main_window.h"
-#include "quit_on_signal.h"
 
 #include "app_root.h"
+#include "common/quit_on_signal.h"
 #include "config/settings.h"
 #include "karvo/product.h"
 #include "platform/linux/desktop_url_launcher.h"
@@ -29,9 +29,11 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -93,17 +95,15 @@ struct CommandLine {
                                      QStringLiteral("[link]"));
     }
 
-    // The command-line part of the settings, as Settings::resolve reads it.
-    QStringList settingsArguments(const char *program) const
+    // The command-line part of the settings (the last value of an option given twice).
+    karvo::Settings::CommandLine settingsValues() const
     {
-        QStringList args{QString::fromLocal8Bit(program)};
-        if (parser.isSet(server))
-            args << QStringLiteral("--server") << parser.value(server);
-        if (parser.isSet(caFile))
-            args << QStringLiteral("--ca-file") << parser.value(caFile);
-        if (parser.isSet(quickAddKey))
-            args << QStringLiteral("--quick-add-key") << parser.value(quickAddKey);
-        return args;
+        auto valueOf = [this](const QCommandLineOption &option) -> std::optional<QString> {
+            if (!parser.isSet(option))
+                return std::nullopt;
+            return parser.value(option);
+        };
+        return {valueOf(server), valueOf(caFile), valueOf(quickAddKey)};
     }
 };
 
@@ -183,7 +183,7 @@ int main(int argc, char **argv)
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     karvo::Settings settings;
     try {
-        settings = karvo::Settings::resolve(commandLine.settingsArguments(argv[0]), env,
+        settings = karvo::Settings::resolve(commandLine.settingsValues(), env,
                                             karvo::Settings::defaultConfigFile(env));
     } catch (const karvo::SettingsError &e) {
         std::fprintf(stderr, "karvo: %s\n", e.what());
@@ -205,7 +205,9 @@ int main(int argc, char **argv)
     const QString instanceName = karvo::SingleInstanceLinks::socketName(dataDir);
     if (karvo::SingleInstanceLinks::forwardToRunning(instanceName, launchLink))
         return 0;
-    karvo::quitOnTerminationSignals();
+    // A desktop session sends SIGTERM, SIGINT or SIGHUP to its programs when the user logs
+    // out: end the event loop normally, so the frame is saved and the store closed.
+    karvo::quitOnSignals({SIGTERM, SIGINT, SIGHUP}, &app);
 
     karvo::MainWindow window;
     karvo::AppDelegate delegate(app, window);

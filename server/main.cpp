@@ -3,6 +3,7 @@
 #include "admin_cli.h"
 #include "karvo_server.h"
 
+#include "common/quit_on_signal.h"
 #include "karvo/product.h"
 
 #include "log_text.h"
@@ -10,14 +11,12 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHostAddress>
-#include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
 #include <utility>
 
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,34 +51,6 @@ int usageError(const QString &message)
     std::fprintf(stderr, "karvo-server: %s\nRun \"karvo-server --help\" for the options.\n",
                  printable(message).constData());
     return 2;
-}
-
-// SIGINT and SIGTERM only write a byte here; the event loop reads it and quits.
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
-}
-
-bool watchStopSignals(QObject *context)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
-        return false;
-    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, context);
-    QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
-        char buffer[16];
-        while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
-        }
-        QCoreApplication::quit();
-    });
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGINT, &action, nullptr) == 0 &&
-           ::sigaction(SIGTERM, &action, nullptr) == 0;
 }
 
 // Every connection is a descriptor: take what the system allows, and keep the connection
@@ -213,7 +184,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "karvo-server: %s\n", printable(e.what()).constData());
         return 1;
     }
-    if (!watchStopSignals(&app))
+    if (!karvo::quitOnSignals({SIGINT, SIGTERM}, &app))
         std::fprintf(stderr, "karvo-server: cannot watch SIGINT and SIGTERM\n");
     std::fprintf(stdout, "karvo-server: %s server %s\n", karvo::kProductName, karvo::kVersion);
     std::fprintf(stdout, "karvo-server: data directory %s\n",

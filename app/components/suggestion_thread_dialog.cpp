@@ -1,6 +1,6 @@
 #include "components/suggestion_thread_dialog.h"
 
-#include "app.h"
+#include "components/ui/ui_language.h"
 #include "components/ui/icon.h"
 #include "components/ui/progress_ring.h"
 #include "components/ui/rounded_input.h"
@@ -78,8 +78,7 @@ QCoro::Task<void> showThread(QWidget *context, ApiService &api, const Theme &the
     options.maxWidth = style.maxWidth;
     // The dialog asks for its own height (at most 600, inside the window's inset).
     options.maxHeightFactor = 1.0;
-    options.accessibleName =
-        SuggestionThreadTexts::of(uiLanguageOf(localizationsOf(context))).dialogName;
+    options.accessibleName = SuggestionThreadTexts::of(uiLanguageOf(context)).dialogName;
     auto closing = showAdaptiveModal<bool>(
         context, theme,
         [&](AdaptiveModal &modal) -> QWidget * {
@@ -332,7 +331,7 @@ void SuggestionThreadDialog::_buildChat()
 
 const SuggestionThreadTexts &SuggestionThreadDialog::_texts() const
 {
-    return SuggestionThreadTexts::of(uiLanguageOf(localizationsOf(this)));
+    return SuggestionThreadTexts::of(uiLanguageOf(this));
 }
 
 void SuggestionThreadDialog::_setTexts()

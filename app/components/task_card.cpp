@@ -2,7 +2,7 @@
 
 #include "components/ui/title_marquee.h"
 
-#include "app.h"
+#include "components/ui/language_marker.h"
 #include "components/ui/accessible_text.h"
 #include "components/ui/clock_animation.h"
 #include "components/ui/icon.h"

@@ -70,32 +70,14 @@ QMap<QString, QString> readConfigFile(const QString &path)
     return values;
 }
 
-// Takes "--name value" and "--name=value"; the last occurrence wins.
-std::optional<QString> argValue(const QStringList &args, const QString &name)
-{
-    std::optional<QString> found;
-    const QString prefix = name + u'=';
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        if (args[i] == name) {
-            if (i + 1 >= args.size())
-                throw SettingsError(QStringLiteral("The option %1 needs a value").arg(name));
-            found = args[++i];
-        } else if (args[i].startsWith(prefix)) {
-            found = args[i].mid(prefix.size());
-        }
-    }
-    return found;
-}
-
-std::optional<Source> pick(const QStringList &args, const QString &option,
+// option: the command line's value and its name, e.g. {"cli.example", "--server"}.
+std::optional<Source> pick(const std::optional<QString> &option, const QString &optionName,
                            const QProcessEnvironment &env, const QString &envName,
                            const QMap<QString, QString> &config, const QString &configKey,
                            const QString &configFile)
 {
-    if (!option.isEmpty()) {
-        if (auto v = argValue(args, option))
-            return Source{*v, option, false};
-    }
+    if (option)
+        return Source{*option, optionName, false};
     if (env.contains(envName))
         return Source{env.value(envName), envName, false};
     if (config.contains(configKey))
@@ -203,19 +185,21 @@ QString Settings::defaultConfigFile(const QProcessEnvironment &env)
     return base + QStringLiteral("/karvo/karvo.conf");
 }
 
-Settings Settings::resolve(QStringList args, QProcessEnvironment env, QString configFile)
+Settings Settings::resolve(CommandLine commandLine, QProcessEnvironment env, QString configFile)
 {
     const QMap<QString, QString> config = readConfigFile(configFile);
     Settings s;
 
-    if (auto src = pick(args, QStringLiteral("--server"), env, QStringLiteral("KARVO_SERVER"),
-                        config, QStringLiteral("server"), configFile)) {
+    if (auto src =
+            pick(commandLine.server, QStringLiteral("--server"), env,
+                 QStringLiteral("KARVO_SERVER"), config, QStringLiteral("server"), configFile)) {
         validateServerHost(src->value, src->origin);
         s.serverHost = src->value;
     }
 
-    if (auto src = pick(args, QStringLiteral("--ca-file"), env, QStringLiteral("KARVO_CA_FILE"),
-                        config, QStringLiteral("ca_file"), configFile);
+    if (auto src =
+            pick(commandLine.caFile, QStringLiteral("--ca-file"), env,
+                 QStringLiteral("KARVO_CA_FILE"), config, QStringLiteral("ca_file"), configFile);
         src && !src->value.isEmpty()) {
         const QString path = absolutePath(src->value, *src, configFile);
         QFile file(path);
@@ -232,7 +216,7 @@ Settings Settings::resolve(QStringList args, QProcessEnvironment env, QString co
         s.caCertificates = certs;
     }
 
-    if (auto src = pick(args, {}, env, QStringLiteral("KARVO_PLACEHOLDER_SUFFIX"), config,
+    if (auto src = pick(std::nullopt, {}, env, QStringLiteral("KARVO_PLACEHOLDER_SUFFIX"), config,
                         QStringLiteral("placeholder_suffix"), configFile)) {
         const QString &v = src->value;
         const bool ok = v.size() > 1 && v.startsWith(u'@') && v.count(u'@') == 1 &&
@@ -245,13 +229,13 @@ Settings Settings::resolve(QStringList args, QProcessEnvironment env, QString co
         s.placeholderSuffix = v;
     }
 
-    if (auto src = pick(args, {}, env, QStringLiteral("KARVO_DATA_DIR"), config,
+    if (auto src = pick(std::nullopt, {}, env, QStringLiteral("KARVO_DATA_DIR"), config,
                         QStringLiteral("data_dir"), configFile);
         src && !src->value.isEmpty()) {
         s.dataDir = absolutePath(src->value, *src, configFile);
     }
 
-    if (auto src = pick(args, QStringLiteral("--quick-add-key"), env,
+    if (auto src = pick(commandLine.quickAddKey, QStringLiteral("--quick-add-key"), env,
                         QStringLiteral("KARVO_QUICK_ADD_KEY"), config,
                         QStringLiteral("quick_add_key"), configFile)) {
         const QKeySequence sequence =

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
 #include <stdexcept>
 
 namespace karvo {
@@ -53,10 +54,17 @@ struct Settings {
     // The system-wide key of quick-add mode, written like "Alt+Space" or "Ctrl+Shift+K".
     QKeyCombination quickAddKey = kDefaultQuickAddKey;
 
-    // Reads every setting. args is the full command line (args[0], the program, is skipped;
-    // unknown arguments are left to others). A missing configFile is not an error.
+    // The settings given on the command line, as the program's option parser read them;
+    // nullopt for an option not given.
+    struct CommandLine {
+        std::optional<QString> server;      // --server
+        std::optional<QString> caFile;      // --ca-file
+        std::optional<QString> quickAddKey; // --quick-add-key
+    };
+
+    // Reads every setting. A missing configFile is not an error.
     // Throws SettingsError for a bad value or an unreadable config or CA file.
-    static Settings resolve(QStringList args, QProcessEnvironment env, QString configFile);
+    static Settings resolve(CommandLine commandLine, QProcessEnvironment env, QString configFile);
     // ~/.config/karvo/karvo.conf (the XDG config home when set).
     static QString defaultConfigFile(const QProcessEnvironment &env);
 

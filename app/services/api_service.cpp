@@ -129,10 +129,12 @@ template <typename Record> Record decodeRecord(int status, const QJsonValue &val
 ApiService::ApiService(StorageService &storage, const Settings &settings, Clock &clock,
                        QObject *parent)
     : QObject(parent), m_storage(storage), m_clock(clock), m_base(settings.apiBaseUrl()),
-      m_settings(settings), m_nam(std::make_unique<QNetworkAccessManager>())
+      m_settings(settings), m_nam(std::make_unique<QNetworkAccessManager>(this))
 {
     // Cookies are not part of this API; keep none.
     m_nam->setCookieJar(nullptr);
+    // The manager, and with it every reply in flight, is a child of the service: the unique
+    // pointer still deletes it first, and a reply can be found from the service.
 }
 
 ApiService::~ApiService() = default;

@@ -1,6 +1,5 @@
 #include "shell/routes.h"
 
-#include "app.h"
 #include "theme/theme.h"
 #include "l10n/app_localizations.h"
 #include "providers/auth_provider.h"

@@ -20,7 +20,7 @@ class TrayService;
 class UrlLauncher;
 
 // What a routed page is built from: the shared state, the theme in effect and the desktop
-// services the pages use. The page reads its language with localizationsOf() (app.h).
+// services the pages use. The page reads its language with uiLanguageOf().
 struct ViewEnv {
     AppContext context;
     const Theme &theme;

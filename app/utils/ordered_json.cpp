@@ -1,6 +1,6 @@
 #include "utils/ordered_json.h"
 
-#include <QJsonDocument>
+#include "common/json_writer.h"
 
 #include <algorithm>
 
@@ -154,41 +154,54 @@ QByteArray OrderedJson::toJsonBytes() const
     return out;
 }
 
+namespace {
+
+void writeJson(JsonWriter &out, const OrderedJson &value)
+{
+    if (value.isObject()) {
+        out.beginObject();
+        for (const OrderedJson::Entry &e : value.entries()) {
+            out.key(e.key);
+            writeJson(out, e.value);
+        }
+        out.endObject();
+        return;
+    }
+    if (value.isArray()) {
+        out.beginArray();
+        for (const OrderedJson &element : value.elements())
+            writeJson(out, element);
+        out.endArray();
+        return;
+    }
+    const QJsonValue &scalar = value.scalar();
+    switch (scalar.type()) {
+    case QJsonValue::Bool:
+        out.boolean(scalar.toBool());
+        return;
+    case QJsonValue::Double:
+        // A number made from an integer stays one, as QJsonDocument writes it.
+        if (const QVariant v = scalar.toVariant(); v.typeId() == QMetaType::LongLong)
+            out.integer(v.toLongLong());
+        else
+            out.number(scalar.toDouble());
+        return;
+    case QJsonValue::String:
+        out.string(scalar.toString());
+        return;
+    default:
+        out.null();
+        return;
+    }
+}
+
+} // namespace
+
 void OrderedJson::writeTo(QByteArray &out) const
 {
-    switch (m_kind) {
-    case Kind::Object: {
-        out.append('{');
-        bool first = true;
-        for (const Entry &e : m_entries) {
-            if (!first)
-                out.append(',');
-            first = false;
-            OrderedJson(e.key).writeTo(out);
-            out.append(':');
-            e.value.writeTo(out);
-        }
-        out.append('}');
-        return;
-    }
-    case Kind::Array: {
-        out.append('[');
-        bool first = true;
-        for (const OrderedJson &element : m_elements) {
-            if (!first)
-                out.append(',');
-            first = false;
-            element.writeTo(out);
-        }
-        out.append(']');
-        return;
-    }
-    case Kind::Scalar:
-        break;
-    }
-    // Let Qt write the scalar, so string escaping and number forms match QJsonDocument.
-    const QByteArray wrapped = QJsonDocument(QJsonArray{m_scalar}).toJson(QJsonDocument::Compact);
-    out.append(wrapped.mid(1, wrapped.size() - 2));
+    JsonWriter writer;
+    writeJson(writer, *this);
+    out.append(writer.take());
 }
 
 bool OrderedJson::operator==(const OrderedJson &other) const

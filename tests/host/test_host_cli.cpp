@@ -94,6 +94,9 @@ private Q_SLOTS:
             << QStringList{"--server", "https://example.org"} << true << 1
             << QByteArray("karvo: Server setting \"https://example.org\" (from --server) is not "
                           "valid: it must not contain a scheme.");
+        QTest::newRow("the last of two values counts")
+            << QStringList{"--server=ok.example", "--server=https://example.org"} << true << 1
+            << QByteArray("karvo: Server setting \"https://example.org\" (from --server)");
         QTest::newRow("server with a scheme, no display")
             << QStringList{"--server", "https://example.org"} << false << 1
             << QByteArray("karvo: Server setting");

@@ -419,6 +419,38 @@ private Q_SLOTS:
                  QString("line\n\"q\" \\ é"));
         QCOMPARE(OrderedJson(o.toJsonValue()).keys(), (QStringList{"a", "b", "c", "d"}));
     }
+
+    // The app's records and the server's answers are written by one writer: what it writes
+    // must be what QJsonDocument writes, byte for byte.
+    void writesScalarsAsQtDoes_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::newRow("short escapes") << QJsonValue(QStringLiteral("\"\\/\b\f\n\r\t"));
+        QTest::newRow("other controls") << QJsonValue(QString::fromUtf16(u"\u0001\u001f\u007f"));
+        QTest::newRow("two- and three-byte") << QJsonValue(QStringLiteral("é Ж €"));
+        QTest::newRow("surrogate pair") << QJsonValue(QString::fromUtf16(u"a\U0001F600b"));
+        QTest::newRow("lone high surrogate") << QJsonValue(QString(QChar(0xD83D)).append(u'x'));
+        QTest::newRow("lone low surrogate") << QJsonValue(QString(u'x').append(QChar(0xDE00)));
+        QTest::newRow("integer") << QJsonValue(qint64(-9007199254740993));
+        QTest::newRow("whole double") << QJsonValue(3.0);
+        QTest::newRow("large double") << QJsonValue(1e15);
+        QTest::newRow("tiny double") << QJsonValue(1e-7);
+        QTest::newRow("fraction") << QJsonValue(0.1);
+        QTest::newRow("negative zero") << QJsonValue(-0.0);
+        QTest::newRow("infinity") << QJsonValue(qInf());
+    }
+    void writesScalarsAsQtDoes()
+    {
+        QFETCH(QJsonValue, value);
+        const QByteArray qt = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        QCOMPARE(OrderedJson::array({OrderedJson(value)}).toJsonBytes(), qt);
+        // Keys are written as texts are.
+        if (value.isString()) {
+            const QJsonObject object{{value.toString(), 1}};
+            QCOMPARE(OrderedJson(object).toJsonBytes(),
+                     QJsonDocument(object).toJson(QJsonDocument::Compact));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRecords)

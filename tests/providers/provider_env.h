@@ -92,9 +92,7 @@ inline QByteArray json(std::initializer_list<QJsonObject> objects)
 
 inline Settings settingsFor(const QString &host, const QString &caFile = testCaFile())
 {
-    return Settings::resolve({QStringLiteral("karvo"), QStringLiteral("--server"), host,
-                              QStringLiteral("--ca-file"), caFile},
-                             QProcessEnvironment(), QString());
+    return Settings::resolve({.server = host, .caFile = caFile}, QProcessEnvironment(), QString());
 }
 
 // The services the providers stand on, against a scriptable loopback server. The live-update

@@ -245,10 +245,10 @@ private Q_SLOTS:
         platform.hotKeys = hotKeysPtr.get();
         StartupOptions options;
         options.dataDir = dir->path();
-        QStringList args{"karvo", "--server", server->hostSetting(), "--ca-file", testCaFile()};
+        Settings::CommandLine commandLine{.server = server->hostSetting(), .caFile = testCaFile()};
         if (!setting.isEmpty())
-            args << "--quick-add-key" << setting;
-        options.settings = Settings::resolve(args, QProcessEnvironment(), QString());
+            commandLine.quickAddKey = setting;
+        options.settings = Settings::resolve(commandLine, QProcessEnvironment(), QString());
         options.clock = clock.get();
         AppRoot root(platform, options);
         QSignalSpy keyChanged(&root.tray(), &TrayService::quickAddKeyChanged);

@@ -6,6 +6,7 @@
 #include "services/store/storage_service.h"
 
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -235,10 +236,10 @@ private:
 
     Settings settingsFor(const QString &host, bool trustTestCa = true)
     {
-        QStringList args{QStringLiteral("karvo"), QStringLiteral("--server"), host};
+        Settings::CommandLine commandLine{.server = host};
         if (trustTestCa)
-            args << QStringLiteral("--ca-file") << testCaFile();
-        return Settings::resolve(args, QProcessEnvironment(), QString());
+            commandLine.caFile = testCaFile();
+        return Settings::resolve(commandLine, QProcessEnvironment(), QString());
     }
     void makeApi(const Settings &settings)
     {
@@ -860,6 +861,32 @@ private Q_SLOTS:
         QCOMPARE(e.kind(), ApiError::Kind::Connection);
         QVERIFY(!e.httpStatus().has_value());
         QVERIFY2(e.text().contains(QLatin1String("Connection")), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QLatin1String("timed out")), qPrintable(e.text()));
+    }
+
+    // The answer timeout runs until the whole answer is in: a head followed by silence is no
+    // answer, and must not restart or stop the deadline.
+    void headThenSilenceTimesOut()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        m_server->on("GET", "/api/auth/me",
+                     FakeResponse::withAction(FakeResponse::Action::HeadThenSilence, kUser));
+        QCoro::Task<User> call = m_api->getMe();
+        QTRY_VERIFY(m_clock->singleShotDelays().contains(ApiService::kAnswerTimeout.count()));
+        m_clock->advance(10s);
+        // Wait until the client has read the head (its status is known), then let the
+        // notifications queued with it run.
+        QNetworkReply *reply = nullptr;
+        QTRY_VERIFY((reply = m_api->findChild<QNetworkReply *>()) != nullptr);
+        QTRY_VERIFY(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
+        QTest::qWait(50);
+        QCOMPARE(m_clock->pendingTimers(), 1);
+        m_clock->advance(19'900ms);
+        QTest::qWait(50);
+        QVERIFY(!call.isReady());
+        m_clock->advance(100ms);
+        const ApiError e = runFailing<ApiError>(std::move(call));
+        QCOMPARE(e.kind(), ApiError::Kind::Connection);
         QVERIFY2(e.text().contains(QLatin1String("timed out")), qPrintable(e.text()));
     }
 };

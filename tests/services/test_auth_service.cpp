@@ -54,10 +54,9 @@ private:
         m_storage.reset();
         m_storage = std::make_unique<StorageService>(m_dir->path(), nullptr);
         run(m_storage->init());
-        const Settings settings =
-            Settings::resolve({"karvo", "--server", host.isEmpty() ? m_server->hostSetting() : host,
-                               "--ca-file", testCaFile()},
-                              QProcessEnvironment(), QString());
+        const Settings settings = Settings::resolve(
+            {.server = host.isEmpty() ? m_server->hostSetting() : host, .caFile = testCaFile()},
+            QProcessEnvironment(), QString());
         m_api = std::make_unique<ApiService>(*m_storage, settings, *m_clock);
         m_auth = std::make_unique<AuthService>(*m_api, *m_storage);
     }
@@ -174,7 +173,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("token");
         QTest::addColumn<bool>("cached");
-        QTest::addColumn<QString>("server"); // "ok", "down", "401", "500"
+        QTest::addColumn<QString>("server"); // "ok", "down" or a status
         QTest::addColumn<bool>("restored");
         QTest::addColumn<QString>("userId"); // the user afterwards, empty for none
         QTest::addColumn<bool>("tokenAfter");
@@ -186,6 +185,8 @@ private Q_SLOTS:
         QTest::newRow("401 with cache") << true << true << "401" << false << "" << false;
         QTest::newRow("server error with cache")
             << true << true << "500" << true << "cached" << true;
+        // A 403 refuses one request, not the session: the token and the account stay.
+        QTest::newRow("403 with cache") << true << true << "403" << true << "cached" << true;
     }
     void restoreSession()
     {

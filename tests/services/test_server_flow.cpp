@@ -28,10 +28,10 @@ private Q_SLOTS:
         server.start();
 
         // The client trusts the server's own self-signed certificate through the CA file.
-        const Settings settings = Settings::resolve(
-            {"karvo", "--server", QStringLiteral("127.0.0.1:%1").arg(server.port()), "--ca-file",
-             server.certificatePath()},
-            QProcessEnvironment(), QString());
+        const Settings settings =
+            Settings::resolve({.server = QStringLiteral("127.0.0.1:%1").arg(server.port()),
+                               .caFile = server.certificatePath()},
+                              QProcessEnvironment(), QString());
         StorageService storage(clientDir.path(), nullptr);
         run(storage.init());
         ApiService api(storage, settings);

@@ -24,6 +24,20 @@ QString testCa()
     return qEnvironmentVariable("KARVO_TEST_DATA") + QStringLiteral("/tls/ca.pem");
 }
 
+// The options as the program's parser hands them on, written as pairs: {"--server", "h"}.
+Settings::CommandLine commandLineOf(const QStringList &options)
+{
+    Settings::CommandLine commandLine;
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2) {
+        const QString &name = options[i];
+        std::optional<QString> &slot = name == u"--server"    ? commandLine.server
+                                       : name == u"--ca-file" ? commandLine.caFile
+                                                              : commandLine.quickAddKey;
+        slot = options[i + 1];
+    }
+    return commandLine;
+}
+
 } // namespace
 
 class TestSettings : public QObject {
@@ -36,7 +50,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("env");
         QTest::addColumn<QByteArray>("config");
         QTest::addColumn<QString>("expected");
-        const QStringList none{QStringLiteral("karvo")};
+        const QStringList none;
         QTest::newRow("default") << none << QString() << QByteArray() << "localhost:8443";
         QTest::newRow("config file")
             << none << QString() << QByteArray("# mine\nserver = conf.example:1\n")
@@ -46,14 +60,10 @@ private Q_SLOTS:
         QTest::newRow("environment over config")
             << none << "env.example" << QByteArray("server = conf.example\n") << "env.example";
         QTest::newRow("command line over all")
-            << QStringList{"karvo", "--server", "cli.example:9"} << "env.example"
+            << QStringList{"--server", "cli.example:9"} << "env.example"
             << QByteArray("server = conf.example\n") << "cli.example:9";
-        QTest::newRow("--server=value, last wins")
-            << QStringList{"karvo", "--server=a.example", "-platform", "offscreen",
-                           "--server=b.example"}
-            << QString() << QByteArray() << "b.example";
-        QTest::newRow("bracketed IPv6") << QStringList{"karvo", "--server", "[::1]:8443"}
-                                        << QString() << QByteArray() << "[::1]:8443";
+        QTest::newRow("bracketed IPv6")
+            << QStringList{"--server", "[::1]:8443"} << QString() << QByteArray() << "[::1]:8443";
     }
     void serverSourcesInOrder()
     {
@@ -67,7 +77,7 @@ private Q_SLOTS:
         QProcessEnvironment e;
         if (!env.isEmpty())
             e.insert(QStringLiteral("KARVO_SERVER"), env);
-        const Settings s = Settings::resolve(args, e, conf);
+        const Settings s = Settings::resolve(commandLineOf(args), e, conf);
         QCOMPARE(s.serverHost, expected);
         QCOMPARE(s.apiBaseUrl().toString(), QStringLiteral("https://") + expected + "/api");
     }
@@ -79,8 +89,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("envValue");
         QTest::addColumn<QByteArray>("config");
         QTest::addColumn<QStringList>("mentions");
-        const QStringList karvo{QStringLiteral("karvo")};
-        auto server = [](const char *v) { return QStringList{"karvo", "--server", v}; };
+        const QStringList karvo;
+        auto server = [](const char *v) { return QStringList{"--server", v}; };
         QTest::newRow("scheme") << server("https://karvo.example") << QString() << QString()
                                 << QByteArray()
                                 << QStringList{"Server setting", "--server", "scheme"};
@@ -106,11 +116,8 @@ private Q_SLOTS:
         QTest::newRow("in config")
             << karvo << QString() << QString() << QByteArray("server = http://x\n")
             << QStringList{"Server setting", "\"server\" in", "scheme"};
-        QTest::newRow("option without value")
-            << QStringList{"karvo", "--server"} << QString() << QString() << QByteArray()
-            << QStringList{"--server"};
         QTest::newRow("missing CA file")
-            << QStringList{"karvo", "--ca-file", "/nonexistent/ca.pem"} << QString() << QString()
+            << QStringList{"--ca-file", "/nonexistent/ca.pem"} << QString() << QString()
             << QByteArray() << QStringList{"CA file setting", "--ca-file", "/nonexistent/ca.pem"};
         QTest::newRow("CA file without certificate")
             << karvo << "KARVO_CA_FILE"
@@ -127,8 +134,8 @@ private Q_SLOTS:
             << karvo << QString() << QString() << QByteArray("server\n")
             << QStringList{"line 1", "key = value"};
         QTest::newRow("quick-add key that is no key")
-            << QStringList{"karvo", "--quick-add-key", "Alt+Spcae"} << QString() << QString()
-            << QByteArray() << QStringList{"Quick-add key setting", "--quick-add-key", "Alt+Space"};
+            << QStringList{"--quick-add-key", "Alt+Spcae"} << QString() << QString() << QByteArray()
+            << QStringList{"Quick-add key setting", "--quick-add-key", "Alt+Space"};
         QTest::newRow("quick-add key of two strokes")
             << karvo << "KARVO_QUICK_ADD_KEY"
             << "Ctrl+K, Ctrl+Q" << QByteArray()
@@ -152,7 +159,7 @@ private Q_SLOTS:
         const QString conf =
             config.isEmpty() ? dir.filePath("absent.conf") : writeFile(dir, "karvo.conf", config);
         try {
-            Settings::resolve(args, env, conf);
+            Settings::resolve(commandLineOf(args), env, conf);
             QFAIL("expected a SettingsError");
         } catch (const SettingsError &e) {
             for (const QString &m : mentions)
@@ -166,7 +173,7 @@ private Q_SLOTS:
         // A relative path in the config file is relative to the file's directory.
         QVERIFY(QFile::copy(testCa(), dir.filePath("ca.pem")));
         const QString conf = writeFile(dir, "karvo.conf", "ca_file = ca.pem\n");
-        const Settings s = Settings::resolve({"karvo"}, QProcessEnvironment(), conf);
+        const Settings s = Settings::resolve({}, QProcessEnvironment(), conf);
         QCOMPARE(s.caFile, dir.filePath("ca.pem"));
         QCOMPARE(s.caCertificates.size(), 1);
         const QSslConfiguration ssl = s.sslConfiguration();
@@ -175,39 +182,39 @@ private Q_SLOTS:
         // The system roots stay trusted next to it.
         QVERIFY(ssl.caCertificates().size() >= QSslConfiguration::systemCaCertificates().size());
 
-        const Settings plain = Settings::resolve({"karvo"}, QProcessEnvironment(), QString());
+        const Settings plain = Settings::resolve({}, QProcessEnvironment(), QString());
         QVERIFY(plain.caFile.isEmpty());
         QCOMPARE(plain.sslConfiguration().peerVerifyMode(), QSslSocket::VerifyPeer);
     }
 
     void otherSettings()
     {
-        const Settings defaults = Settings::resolve({"karvo"}, QProcessEnvironment(), QString());
+        const Settings defaults = Settings::resolve({}, QProcessEnvironment(), QString());
         QCOMPARE(defaults.placeholderSuffix, QStringLiteral("@users.karvo.invalid"));
         QVERIFY(defaults.dataDir.isEmpty());
 
         QProcessEnvironment env;
         env.insert("KARVO_PLACEHOLDER_SUFFIX", "@anon.example");
         env.insert("KARVO_DATA_DIR", "/tmp/karvo-data");
-        const Settings s = Settings::resolve({"karvo"}, env, QString());
+        const Settings s = Settings::resolve({}, env, QString());
         QCOMPARE(s.placeholderSuffix, QStringLiteral("@anon.example"));
         QCOMPARE(s.dataDir, QStringLiteral("/tmp/karvo-data"));
     }
 
     void quickAddKeySources()
     {
-        const Settings defaults = Settings::resolve({"karvo"}, QProcessEnvironment(), QString());
+        const Settings defaults = Settings::resolve({}, QProcessEnvironment(), QString());
         QCOMPARE(defaults.quickAddKey, QKeyCombination(Qt::AltModifier, Qt::Key_Space));
 
         QTemporaryDir dir;
         const QString conf = writeFile(dir, "karvo.conf", "quick_add_key = Meta+Space\n");
-        QCOMPARE(Settings::resolve({"karvo"}, QProcessEnvironment(), conf).quickAddKey,
+        QCOMPARE(Settings::resolve({}, QProcessEnvironment(), conf).quickAddKey,
                  QKeyCombination(Qt::MetaModifier, Qt::Key_Space));
         QProcessEnvironment env;
         env.insert("KARVO_QUICK_ADD_KEY", "Ctrl+Shift+K");
-        QCOMPARE(Settings::resolve({"karvo"}, env, conf).quickAddKey,
+        QCOMPARE(Settings::resolve({}, env, conf).quickAddKey,
                  QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_K));
-        QCOMPARE(Settings::resolve({"karvo", "--quick-add-key", "F9"}, env, conf).quickAddKey,
+        QCOMPARE(Settings::resolve({.quickAddKey = QStringLiteral("F9")}, env, conf).quickAddKey,
                  QKeyCombination(Qt::Key_F9));
     }
 

@@ -72,9 +72,8 @@ private:
         Settings s;
         s.serverHost = m_server->hostSetting();
         if (trust) {
-            s = Settings::resolve(
-                {"karvo", "--server", m_server->hostSetting(), "--ca-file", testCaFile()},
-                QProcessEnvironment(), QString());
+            s = Settings::resolve({.server = m_server->hostSetting(), .caFile = testCaFile()},
+                                  QProcessEnvironment(), QString());
         }
         return s;
     }
@@ -465,7 +464,7 @@ private Q_SLOTS:
         hung.on("GET", "/ws", FakeResponse::withAction(FakeResponse::Action::Hang));
         m_sync = std::make_unique<SyncService>(
             *m_storage,
-            Settings::resolve({"karvo", "--server", hung.hostSetting(), "--ca-file", testCaFile()},
+            Settings::resolve({.server = hung.hostSetting(), .caFile = testCaFile()},
                               QProcessEnvironment(), QString()),
             *m_clock);
         run(m_sync->connect());

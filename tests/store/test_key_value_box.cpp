@@ -149,6 +149,33 @@ private Q_SLOTS:
         QCOMPARE(stateOf(*box), (State{{"theme_mode", "last"}, {"menu_side", "right"}}));
     }
 
+    // Besides 60 stale frames, compaction waits for stale frames to exceed 15 % of the live
+    // keys: a large store is not rewritten for every 61 replacements.
+    void compactionWaitsForTheStaleShare()
+    {
+        auto box = KeyValueBox::open(dir(), "auth");
+        QList<std::pair<QString, QVariant>> live;
+        for (int i = 0; i < 1000; ++i)
+            live.append({QStringLiteral("k%1").arg(i), i});
+        box->putAll(live);
+        const qint64 liveSize = box->fileSize();
+        for (int i = 1; i <= 150; ++i) {
+            box->put(QStringLiteral("k%1").arg(i), -i);
+            QCOMPARE(box->staleCount(), i);
+        }
+        const qint64 uncompacted = box->fileSize();
+        QVERIFY(uncompacted > liveSize + 150 * 10);
+        box->put(QStringLiteral("k151"), -151); // 151 of 1,000: over the share
+        QCOMPARE(box->staleCount(), 0);
+        QVERIFY(box->fileSize() < uncompacted);
+        box.reset();
+        box = KeyValueBox::open(dir(), "auth");
+        QCOMPARE(box->size(), 1000);
+        QCOMPARE(box->staleCount(), 0);
+        QCOMPARE(box->get("k0"), QVariant(0));
+        QCOMPARE(box->get("k151"), QVariant(-151));
+    }
+
     void compactionKeepsLiveFramesInOrder()
     {
         // Integer keys (never written by the app) are live keys too and survive compaction.

@@ -207,12 +207,14 @@ void FakeServer::_answer(QSslSocket *socket, const RecordedRequest &req)
             return;
         case FakeResponse::Action::Respond:
         case FakeResponse::Action::Hold:
+        case FakeResponse::Action::HeadThenSilence:
             break;
         }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) +
                          "\r\nContent-Type: application/json\r\nContent-Length: " +
                          QByteArray::number(r.body.size()) + "\r\nConnection: keep-alive\r\n\r\n";
-        out += r.body;
+        if (r.action != FakeResponse::Action::HeadThenSilence)
+            out += r.body;
         sock->write(out);
     };
     if (r.action == FakeResponse::Action::Hold)

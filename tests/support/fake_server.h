@@ -26,11 +26,12 @@ namespace karvo::test {
 // The scripted answer to one method and path.
 struct FakeResponse {
     enum class Action {
-        Respond, // status, headers and body after delay
-        Drop,    // close the connection without answering
-        Hang,    // never answer, keep the connection open
-        Raw,     // write body as the whole answer (malformed HTTP), then close
-        Hold,    // answer like Respond, but only once releaseHeld() is called
+        Respond,         // status, headers and body after delay
+        Drop,            // close the connection without answering
+        Hang,            // never answer, keep the connection open
+        Raw,             // write body as the whole answer (malformed HTTP), then close
+        Hold,            // answer like Respond, but only once releaseHeld() is called
+        HeadThenSilence, // the status line and headers announcing body, then nothing more
     };
 
     int status = 200;
@@ -77,9 +78,10 @@ QString testCaFile();
 QSslConfiguration testServerSslConfiguration();
 
 // A scriptable HTTPS server on 127.0.0.1 for client tests: per method and path a status,
-// body, delay, held, dropped or hung connection, or a malformed answer; unscripted requests
-// get 404 {"error": "Not found"} (or the fallback). Every request is recorded. With stallTls set,
-// connections are accepted but the TLS handshake is never answered.
+// body, delay, held, dropped or hung connection, a head without its body, or a malformed
+// answer; unscripted requests get 404 {"error": "Not found"} (or the fallback). Every request
+// is recorded. With stallTls set, connections are accepted but the TLS handshake is never
+// answered.
 class FakeServer : public QTcpServer {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include "components/date_strip.h"
 #include "components/sheets/sheet_line_edit.h"
 #include "components/task_card.h"
+#include "components/task_edit_action.h"
 #include "components/timeline.h"
 #include "components/sheets/sheet_toggle.h"
 #include "components/suggestion_thread_dialog.h"
@@ -24,6 +25,7 @@
 #include "screens/home/bottom_nav.h"
 #include "screens/home/day_view.h"
 #include "components/task_card.h"
+#include "components/task_edit_action.h"
 #include "components/timeline.h"
 #include "components/important_carousel.h"
 #include "screens/home/feedback_dialog.h"
@@ -522,7 +524,7 @@ private Q_SLOTS:
         QList<TaskCategory> list;
         for (int i = 0; i < categories; ++i)
             list.append(TaskCategory::fromJson(categoryJson(QStringLiteral("c%1").arg(i), "x")));
-        QCOMPARE(HomeScreen::_taskMapFromSheet(parsed, list).toJsonBytes(), expected);
+        QCOMPARE(taskMapFromAddSheet(parsed, list).toJsonBytes(), expected);
     }
 
     void addButtonCreatesATaskAndClosingCreatesNothing()

@@ -402,30 +402,33 @@ private Q_SLOTS:
     void statusKeys_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("taken"); // sections besides the three defaults
         QTest::addColumn<QString>("key");
-        QTest::newRow("trimmed, symbol dropped") << "  In Review!  "
-                                                 << "in_review";
-        QTest::newRow("only symbols") << "!!! ??? ***"
-                                      << "custom";
+        QTest::newRow("trimmed, symbol dropped")
+            << "  In Review!  " << QStringList() << "in_review";
+        QTest::newRow("only symbols") << "!!! ??? ***" << QStringList() << "custom";
         QTest::newRow("30 letters")
-            << QString(30, QLatin1Char('a')) << QString(20, QLatin1Char('a'));
-        QTest::newRow("cyrillic") << "На проверке"
-                                  << "na_proverke";
-        QTest::newRow("runs collapse") << "a -_ b"
-                                       << "a_b";
-        QTest::newRow("yo, soft and hard signs") << "Ёжъь щи"
-                                                 << "yozh_schi";
-        QTest::newRow("default key taken") << "Done"
-                                           << "done_2";
+            << QString(30, QLatin1Char('a')) << QStringList() << QString(20, QLatin1Char('a'));
+        QTest::newRow("cyrillic") << "На проверке" << QStringList() << "na_proverke";
+        QTest::newRow("runs collapse") << "a -_ b" << QStringList() << "a_b";
+        QTest::newRow("yo, soft and hard signs") << "Ёжъь щи" << QStringList() << "yozh_schi";
+        QTest::newRow("default key taken") << "Done" << QStringList() << "done_2";
+        QTest::newRow("third of a name")
+            << "Review" << QStringList({"review", "review_2"}) << "review_3";
+        QTest::newRow("first free number")
+            << "Review" << QStringList({"review", "review_3"}) << "review_2";
     }
     void statusKeys()
     {
         QFETCH(QString, name);
+        QFETCH(QStringList, taken);
         QFETCH(QString, key);
-        const QList<ColumnConfig> defaults = {{"todo", "To do", Qt::red},
-                                              {"in_progress", "In progress", Qt::red},
-                                              {"done", "Completed", Qt::red}};
-        QCOMPARE(KanbanScreen::_generateStatusKey(name, defaults), key);
+        QList<ColumnConfig> columns = {{"todo", "To do", Qt::red},
+                                       {"in_progress", "In progress", Qt::red},
+                                       {"done", "Completed", Qt::red}};
+        for (const QString &existing : taken)
+            columns.append({existing, name, Qt::red});
+        QCOMPARE(KanbanScreen::_generateStatusKey(name, columns), key);
     }
 
     void newSectionsGoJustBeforeCompleted()
@@ -434,12 +437,13 @@ private Q_SLOTS:
         QTRY_COMPARE(idsIn("todo"), QStringList({"a"}));
         createSection(QStringLiteral("На проверке"), 4);
         createSection(QStringLiteral("На проверке"));
-        QCOMPARE(keys(),
-                 QStringList({"todo", "in_progress", "na_proverke", "na_proverke_2", "done"}));
+        createSection(QStringLiteral("На проверке"));
+        QCOMPARE(keys(), QStringList({"todo", "in_progress", "na_proverke", "na_proverke_2",
+                                      "na_proverke_3", "done"}));
         QCOMPARE(board->columns().at(2).title, QStringLiteral("На проверке"));
         QCOMPARE(board->columns().at(2).color, QColor(0xDC, 0x26, 0x26));
         QCOMPARE(board->columns().at(3).color, theme.colors().accent);
-        QCOMPARE(board->columnWidgets().size(), 5);
+        QCOMPARE(board->columnWidgets().size(), 6);
     }
 
     void blankNameKeepsTheDialogOpenAndCloseGivesNothing()

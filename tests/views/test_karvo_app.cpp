@@ -4,6 +4,7 @@
 #include "app_root.h"
 #include "components/offline_banner.h"
 #include "components/ui/adaptive_modal.h"
+#include "components/ui/ui_language.h"
 #include "services/api_service.h"
 #include "services/store/storage_service.h"
 #include "services/sync_service.h"
@@ -151,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(start(chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen)));
         QCOMPARE(window->windowTitle(), title);
         QCOMPARE(app->localizations().isRussian(), russianTexts);
-        QCOMPARE(localizationsOf(app->currentPage()).isRussian(), russianTexts);
+        QCOMPARE(uiLanguageOf(app->currentPage()) == UiLanguage::russian, russianTexts);
     }
 
     // Choosing a language retitles the window, retranslates the open page and switches Qt's

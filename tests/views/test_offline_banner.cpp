@@ -41,9 +41,8 @@ private Q_SLOTS:
         clock = std::make_unique<FakeClock>(QDateTime(QDate(2025, 3, 14), QTime(9, 0)));
         sync = std::make_unique<SyncService>(
             *storage,
-            Settings::resolve(
-                {"karvo", "--server", server->hostSetting(), "--ca-file", testCaFile()},
-                QProcessEnvironment(), QString()),
+            Settings::resolve({.server = server->hostSetting(), .caFile = testCaFile()},
+                              QProcessEnvironment(), QString()),
             *clock);
     }
     void cleanup()

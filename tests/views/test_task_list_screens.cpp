@@ -182,12 +182,15 @@ private Q_SLOTS:
         s->reply("GET", "/api/tasks/completed", jsonArray(completedPage(20, 5)));
         QScrollBar *bar = screen->page()->scrollArea()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 1000);
-        // Far from the end: nothing is asked.
+        // Far from the end, and one pixel short of 200 from it: nothing is asked.
         bar->setValue(bar->maximum() - 600);
         QTest::qWait(50);
+        bar->setValue(bar->maximum() - 201);
+        QTest::qWait(50);
         QCOMPARE(s->requestCount("GET", "/api/tasks/completed"), 1);
-        // Within 200 of the end, scrolled over a few steps while the page is on its way.
-        bar->setValue(bar->maximum() - 150);
+        // Exactly 200 from the end, then on over a few steps while the page is on its way.
+        bar->setValue(bar->maximum() - 200);
+        QTRY_COMPARE(s->requestCount("GET", "/api/tasks/completed"), 2);
         bar->setValue(bar->maximum() - 100);
         bar->setValue(bar->maximum());
         QTRY_COMPARE(screen->tasks().size(), 25);

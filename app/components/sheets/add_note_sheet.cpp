@@ -1,6 +1,6 @@
 #include "components/sheets/add_note_sheet.h"
 
-#include "app.h"
+#include "components/ui/ui_language.h"
 #include "components/sheets/add_note_sheet_texts.h"
 #include "components/sheets/note_color_circle.h"
 #include "components/ui/app_button.h"
@@ -304,7 +304,7 @@ QSize AddNoteSheet::sizeHint() const
 void AddNoteSheet::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LocaleChange) {
-        const UiLanguage language = uiLanguageOf(localizationsOf(this));
+        const UiLanguage language = uiLanguageOf(this);
         if (language != _language) {
             _language = language;
             _setTexts();
@@ -332,7 +332,7 @@ QCoro::Task<std::optional<NoteSheetResult>> AddNoteSheet::show(QWidget *context,
                                                                NoteSheetInitial initial)
 {
     const bool dialog = getDeviceType(context) == DeviceType::expanded;
-    const UiLanguage language = uiLanguageOf(localizationsOf(context));
+    const UiLanguage language = uiLanguageOf(context);
     ModalOptions options = modalOptions(dialog);
     options.accessibleName = titleFor(initial, language);
     return showAdaptiveModal<NoteSheetResult>(

@@ -1,6 +1,6 @@
 #include "components/sheets/add_task_sheet.h"
 
-#include "app.h"
+#include "components/ui/ui_language.h"
 #include "components/sheets/task_sheet_texts.h"
 #include "theme/theme.h"
 #include "theme/theme_modal.h"
@@ -77,7 +77,7 @@ QCoro::Task<std::optional<OrderedJson>> AddTaskSheet::show(QWidget *context, con
 {
     ModalOptions options;
     options.bottomSheet = getDeviceType(context) == DeviceType::compact;
-    options.accessibleName = TaskSheetTexts::of(uiLanguageOf(localizationsOf(context))).newTask;
+    options.accessibleName = TaskSheetTexts::of(uiLanguageOf(context)).newTask;
     return showAdaptiveModal<OrderedJson>(
         context, theme,
         [&](AdaptiveModal &modal) -> QWidget * {

@@ -1,6 +1,6 @@
 #include "components/sheets/edit_task_sheet.h"
 
-#include "app.h"
+#include "components/ui/ui_language.h"
 #include "components/sheets/checklist_editor.h"
 #include "components/sheets/sheet_line_edit.h"
 #include "components/sheets/description_edit.h"
@@ -132,8 +132,7 @@ QCoro::Task<std::optional<OrderedJson>> EditTaskSheet::show(QWidget *context, co
 {
     ModalOptions options;
     options.bottomSheet = getDeviceType(context) == DeviceType::compact;
-    options.accessibleName =
-        TaskSheetTexts::of(uiLanguageOf(localizationsOf(context))).taskNumber(task.taskNumber);
+    options.accessibleName = TaskSheetTexts::of(uiLanguageOf(context)).taskNumber(task.taskNumber);
     return showAdaptiveModal<OrderedJson>(
         context, theme,
         [&](AdaptiveModal &modal) -> QWidget * {

@@ -1,6 +1,6 @@
 #include "components/sheets/task_form.h"
 
-#include "app.h"
+#include "components/ui/language_marker.h"
 #include "components/ui/accessible_text.h"
 #include "components/category_chip.h"
 #include "components/sheets/checklist_editor.h"
@@ -422,7 +422,7 @@ void TaskForm::_finishSetup()
 
 UiLanguage TaskForm::_language() const
 {
-    return uiLanguageOf(localizationsOf(this));
+    return uiLanguageOf(this);
 }
 
 const TaskSheetTexts &TaskForm::_texts() const

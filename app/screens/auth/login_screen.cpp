@@ -1,6 +1,6 @@
 #include "screens/auth/login_screen.h"
 
-#include "app.h"
+#include "components/ui/language_marker.h"
 #include "components/ui/rounded_input.h"
 #include "components/ui/scroll_area.h"
 #include "components/ui/snackbar.h"
@@ -117,7 +117,7 @@ void LoginScreen::_connectPages()
 
 const LoginTexts &LoginScreen::_texts() const
 {
-    return LoginTexts::of(uiLanguageOf(localizationsOf(this)));
+    return LoginTexts::of(uiLanguageOf(this));
 }
 
 FormMode LoginScreen::_formMode() const

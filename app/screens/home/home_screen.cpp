@@ -1,9 +1,8 @@
 #include "screens/home/home_screen.h"
 
 #include "components/sheets/add_note_sheet.h"
-#include "components/sheets/add_task_sheet.h"
-#include "components/sheets/edit_task_sheet.h"
 #include "components/suggestion_thread_dialog.h"
+#include "components/task_edit_action.h"
 #include "components/ui/badge.h"
 #include "components/ui/snackbar.h"
 #include "models/user.h"
@@ -518,45 +517,10 @@ void HomeScreen::_onFabPressed()
         fireAndForget(_addTask());
 }
 
-OrderedJson HomeScreen::_taskMapFromSheet(const OrderedJson &result,
-                                          const QList<TaskCategory> &categories)
-{
-    const int index = result.value(QStringLiteral("category_index")).scalar().toInt(-1);
-    std::optional<QString> categoryId;
-    if (index >= 0 && index < categories.size())
-        categoryId = categories.at(index).id;
-    const QDateTime date = QDateTime::fromString(
-        result.value(QStringLiteral("date")).scalar().toString(), Qt::ISODateWithMs);
-    OrderedJson map = OrderedJson::object();
-    map.insert(QStringLiteral("title"), result.value(QStringLiteral("title")));
-    map.insert(QStringLiteral("category_id"), categoryId);
-    map.insert(QStringLiteral("due_date"), EditTaskSheet::dueDateText(date.date()));
-    map.insert(QStringLiteral("time_from"), result.value(QStringLiteral("time_from")));
-    map.insert(QStringLiteral("time_to"), result.value(QStringLiteral("time_to")));
-    map.insert(QStringLiteral("is_important"), result.value(QStringLiteral("is_important")));
-    for (const QString key : {QStringLiteral("description"), QStringLiteral("checklist")}) {
-        const OrderedJson value = result.value(key);
-        if (!value.isNull())
-            map.insert(key, value);
-    }
-    if (result.value(QStringLiteral("is_recurring")).scalar().toBool()) {
-        map.insert(QStringLiteral("is_recurring"), true);
-        map.insert(QStringLiteral("recurrence_rule"),
-                   result.value(QStringLiteral("recurrence_rule")));
-    }
-    return map;
-}
-
 QCoro::Task<void> HomeScreen::_addTask(std::optional<QDateTime> date)
 {
-    QPointer<HomeScreen> self(this);
-    TaskProvider &tasks = _env.context.tasks;
-    const std::optional<OrderedJson> result =
-        co_await AddTaskSheet::show(this, _env.theme, date, tasks.clock());
-    if (!self || !result)
-        co_return;
-    const OrderedJson map = _taskMapFromSheet(*result, _env.context.categories.categories());
-    co_await tasks.createTask(map);
+    co_await addTaskWithSheet(this, &_env.theme, &_env.context.tasks, &_env.context.categories,
+                              date);
 }
 
 QCoro::Task<void> HomeScreen::_addNote()
@@ -574,16 +538,8 @@ QCoro::Task<void> HomeScreen::_addNote()
 
 QCoro::Task<void> HomeScreen::_editTask(Task task)
 {
-    QPointer<HomeScreen> self(this);
-    TaskProvider &tasks = _env.context.tasks;
-    const std::optional<OrderedJson> result = co_await EditTaskSheet::show(
-        this, _env.theme, _env.context.categories.categories(), task, tasks.clock());
-    if (!self || !result)
-        co_return;
-    if (result->value(QStringLiteral("_action")).scalar().toString() == u"delete")
-        co_await tasks.deleteTask(task.id);
-    else
-        co_await tasks.updateTask(task.id, *result);
+    co_await editTaskWithSheet(this, &_env.theme, &_env.context.tasks, &_env.context.categories,
+                               std::move(task));
 }
 
 QCoro::Task<void> HomeScreen::_toggleComplete(Task task)

@@ -73,14 +73,6 @@ public:
     void goToTaskListForDate(const QDateTime &date);
     void navigateToOverdue();
 
-    // The task map sent to the task state for an add sheet's result: "title", "category_id"
-    // (the category at the result's "category_index", or null past the list's end),
-    // "due_date" ("yyyy-MM-dd"), "time_from", "time_to", "is_important", then "description"
-    // and "checklist" when the result has them, and "is_recurring" with "recurrence_rule"
-    // only for a recurring task.
-    static OrderedJson _taskMapFromSheet(const OrderedJson &result,
-                                         const QList<TaskCategory> &categories);
-
     // The flows, awaitable by tests.
     QCoro::Task<void> _addTask(std::optional<QDateTime> date = std::nullopt);
     QCoro::Task<void> _addNote();

@@ -1,6 +1,6 @@
 #include "screens/kanban/kanban_column.h"
 
-#include "app.h"
+#include "components/ui/language_marker.h"
 #include "components/ui/accessible_text.h"
 #include "components/ui/app_button.h"
 #include "components/ui/keyboard_focus.h"

@@ -1,14 +1,12 @@
 #include "screens/kanban/kanban_screen.h"
 
-#include "components/sheets/add_task_sheet.h"
-#include "components/sheets/edit_task_sheet.h"
+#include "components/task_edit_action.h"
 #include "components/ui/app_button.h"
 #include "components/ui/material_icons.h"
 #include "components/ui/ui_language.h"
 #include "providers/category_provider.h"
 #include "providers/fire_and_forget.h"
 #include "providers/task_provider.h"
-#include "screens/home/home_screen.h"
 #include "screens/kanban/column_dialog.h"
 #include "screens/kanban/kanban_texts.h"
 #include "theme/theme.h"
@@ -352,37 +350,23 @@ QCoro::Task<void> KanbanScreen::_onTaskDropped(Task task, QString statusKey)
 QCoro::Task<void> KanbanScreen::_addTask()
 {
     QPointer<KanbanScreen> self(this);
-    TaskProvider &tasks = _env.context.tasks;
-    const std::optional<OrderedJson> result =
-        co_await AddTaskSheet::show(this, _env.theme, std::nullopt, tasks.clock());
-    if (!self || !result)
-        co_return;
     // The board sends no repeat: the task is created as a single one.
-    OrderedJson single = *result;
-    single.insert(QStringLiteral("is_recurring"), false);
-    const OrderedJson map =
-        HomeScreen::_taskMapFromSheet(single, _env.context.categories.categories());
-    co_await tasks.createTask(map);
-    if (!self)
+    const bool created =
+        co_await addTaskWithSheet(this, &_env.theme, &_env.context.tasks, &_env.context.categories,
+                                  std::nullopt, Repeat::never);
+    if (!self || !created)
         co_return;
-    co_await tasks.loadAllTasks();
+    co_await _env.context.tasks.loadAllTasks();
 }
 
 QCoro::Task<void> KanbanScreen::_editTask(Task task)
 {
     QPointer<KanbanScreen> self(this);
-    TaskProvider &tasks = _env.context.tasks;
-    const std::optional<OrderedJson> result = co_await EditTaskSheet::show(
-        this, _env.theme, _env.context.categories.categories(), task, tasks.clock());
-    if (!self || !result)
+    const bool applied = co_await editTaskWithSheet(this, &_env.theme, &_env.context.tasks,
+                                                    &_env.context.categories, std::move(task));
+    if (!self || !applied)
         co_return;
-    if (result->value(QStringLiteral("_action")).scalar().toString() == u"delete")
-        co_await tasks.deleteTask(task.id);
-    else
-        co_await tasks.updateTask(task.id, *result);
-    if (!self)
-        co_return;
-    co_await tasks.loadAllTasks();
+    co_await _env.context.tasks.loadAllTasks();
 }
 
 QCoro::Task<void> KanbanScreen::_createSection()

@@ -188,8 +188,8 @@ void TaskListScreen::_onScroll(int value)
 
 QCoro::Task<void> TaskListScreen::_editTask(Task task)
 {
-    return editTaskWithSheet(QPointer<QWidget>(this), &_env.theme, &_env.context.tasks,
-                             &_env.context.categories, std::move(task));
+    co_await editTaskWithSheet(QPointer<QWidget>(this), &_env.theme, &_env.context.tasks,
+                               &_env.context.categories, std::move(task));
 }
 
 QString TaskListScreen::_formatDate(const QDateTime &date, const QDateTime &now,

@@ -265,8 +265,8 @@ SearchNoteCard *SearchScreen::noteCardFor(const QString &noteId) const
 
 QCoro::Task<void> SearchScreen::_editTask(Task task)
 {
-    return editTaskWithSheet(QPointer<QWidget>(this), &_env.theme, &_env.context.tasks,
-                             &_env.context.categories, std::move(task));
+    co_await editTaskWithSheet(QPointer<QWidget>(this), &_env.theme, &_env.context.tasks,
+                               &_env.context.categories, std::move(task));
 }
 
 bool SearchScreen::eventFilter(QObject *watched, QEvent *event)
