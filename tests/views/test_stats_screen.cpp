@@ -492,6 +492,30 @@ private Q_SLOTS:
         }
     }
 
+    // Four-digit sums beside their sparklines: every value and every label word shows whole,
+    // the sparkline giving way on a narrow window.
+    void nothingIsCutAtCommonWidths_data()
+    {
+        QTest::addColumn<int>("width");
+        for (const int width : {420, 800, 1280})
+            QTest::newRow(qPrintable(QString::number(width))) << width;
+    }
+    void nothingIsCutAtCommonWidths()
+    {
+        QFETCH(int, width);
+        QVERIFY(open(realisticStats(), realisticWeek(), width));
+        QCOMPARE(screen->activityCards()[1]->value(), QStringLiteral("2128"));
+        const QList<StatCard *> cards =
+            screen->userCards() + screen->activityCards() + screen->contentCards();
+        for (StatCard *card : cards) {
+            QCOMPARE(card->shownValue(), card->value());
+            for (const QString &line : card->labelLines())
+                QVERIFY2(!line.endsWith(QChar(0x2026)), qPrintable(line));
+        }
+        for (StatCard *card : screen->activityCards())
+            QVERIFY2(card->sparklineWidth() > 0, qPrintable(card->label()));
+    }
+
     void valueTexts_data()
     {
         QTest::addColumn<QJsonValue>("value");
