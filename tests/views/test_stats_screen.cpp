@@ -8,6 +8,7 @@
 #include "screens/stats/stats_parts.h"
 #include "screens/stats/stats_screen.h"
 #include "theme/theme.h"
+#include "screen_checks.h"
 #include "view_env.h"
 
 #include <QImage>
@@ -299,6 +300,16 @@ private Q_SLOTS:
         QCOMPARE(rows[3].color, QColor("#9E9E9E"));
         QCOMPARE(rows[3].bar->fraction(), 0.05);
         QCOMPARE(rows[3].bar->height(), 6);
+
+        // In the dark theme every kind's icon and bar stand out from the card.
+        theme->setDark(true);
+        const QColor card = StatsStyle::fromTheme(*theme).card;
+        const QList<StatsScreen::TypeRow> darkRows = screen->typeRows();
+        QCOMPARE(darkRows.size(), 4);
+        for (const StatsScreen::TypeRow &row : darkRows)
+            QVERIFY2(contrastRatio(row.color, card) >= 3,
+                     qPrintable(row.label + QStringLiteral(": ") +
+                                QString::number(contrastRatio(row.color, card))));
     }
 
     void barsOfATotalBelowOneAreEmpty()
