@@ -289,6 +289,31 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->emailStep(), ProfileScreen::EmailStep::codeSent);
     }
 
+    // The phone card is labelled in the screen's language.
+    void phoneLabelFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("en") << "en"
+                            << "Phone";
+        QTest::newRow("ru") << "ru" << QStringLiteral(u"Телефон");
+    }
+    void phoneLabelFollowsTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, label);
+        QVERIFY(start(user("credentials", {{"username", "anna"}, {"phone", "+7 900 000-00-00"}})));
+        window->setLocale(QLocale(language));
+        auto *phone = find<QWidget>("phoneField");
+        QVERIFY(phone && phone->isVisible());
+        const auto hasLabel = [&] {
+            const QList<QLabel *> labels = phone->findChildren<QLabel *>();
+            return std::any_of(labels.cbegin(), labels.cend(),
+                               [&](const QLabel *l) { return l->text() == label; });
+        };
+        QTRY_VERIFY(hasLabel());
+    }
+
     // In a narrow column the long Russian labels of the e-mail actions are shown whole.
     void narrowRussianActionsAreWhole()
     {
