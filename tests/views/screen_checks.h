@@ -1,7 +1,7 @@
 #pragma once
 
 // Checks of what a screen shows as a user sees it: text that stands out from what is drawn
-// behind it, and text that is shown whole.
+// behind it, in a window themed as the app's is; and the rows of a screenshot sweep.
 #include "theme/theme.h"
 #include "view_env.h"
 
@@ -76,23 +76,6 @@ inline QStringList faintLabels(QWidget *window, double minRatio = 2.0)
                          .arg(ratio, 0, 'f', 2);
     }
     return faint;
-}
-
-// The shown one-line labels of window whose text is wider than the label (cut at its edge)
-// or shortened with an ellipsis, as "name: text".
-inline QStringList cutLabels(QWidget *window)
-{
-    QStringList cut;
-    for (QLabel *label : window->findChildren<QLabel *>()) {
-        if (!label->isVisible() || label->text().isEmpty() || label->wordWrap() ||
-            label->textFormat() == Qt::RichText)
-            continue;
-        const bool elided = label->text().contains(QChar(0x2026));
-        const int needed = label->fontMetrics().horizontalAdvance(label->text());
-        if (elided || needed > label->contentsRect().width() + 1)
-            cut << QStringLiteral("%1: %2").arg(label->objectName(), label->text());
-    }
-    return cut;
 }
 
 // The rows of a screen's screenshot sweep, only when screenshots are wanted: every width of
