@@ -139,7 +139,9 @@ int main(int argc, char **argv)
 
     if (!parser.parse(app.arguments()))
         return usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")))
+    // addHelpOption() also offers --help-all; the server has no Qt options worth listing, so it
+    // prints the same help.
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
         parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();

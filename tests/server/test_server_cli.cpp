@@ -237,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(status, 200);
     }
 
-    void versionAndHelp()
+    void version()
     {
         QProcess p;
         p.start(KARVO_SERVER_BINARY, {"--version"});
@@ -245,16 +245,36 @@ private Q_SLOTS:
         QCOMPARE(p.exitCode(), 0);
         QCOMPARE(p.readAllStandardOutput(),
                  QByteArray(QByteArray("karvo-server ") + karvo::kVersion + '\n'));
+    }
 
-        p.start(KARVO_SERVER_BINARY, {"--help"});
-        QVERIFY(p.waitForFinished(20000));
+    // Every help option the help lists prints the help and starts nothing.
+    void help_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("--help") << "--help";
+        QTest::newRow("-h") << "-h";
+        QTest::newRow("--help-all") << "--help-all";
+    }
+    void help()
+    {
+        QFETCH(QString, option);
+        QProcess p;
+        p.start(KARVO_SERVER_BINARY,
+                {"--data-dir", m_tmp.filePath("help-unused"), "--listen", "127.0.0.1:0", option});
+        const bool finished = p.waitForFinished(10000);
+        if (!finished) {
+            p.kill();
+            p.waitForFinished();
+        }
+        QVERIFY2(finished, "the server started instead of printing help");
         QCOMPARE(p.exitCode(), 0);
         const QByteArray help = p.readAllStandardOutput();
         for (const char *text :
              {"--data-dir <dir>", "--listen <host:port>", "--cert <file>", "--key <file>",
-              "admin make-admin USERNAME", "admin link-telegram LINK_TOKEN CHAT_ID [USERNAME]",
-              "admin outbox"})
+              "--help-all", "admin make-admin USERNAME",
+              "admin link-telegram LINK_TOKEN CHAT_ID [USERNAME]", "admin outbox"})
             QVERIFY2(help.contains(text), text);
+        QVERIFY(!QFileInfo::exists(m_tmp.filePath("help-unused")));
     }
 
     // A wrong command line is refused with the reason and exit code 2, before anything

@@ -3,6 +3,8 @@
 #include "components/ui/material_icons.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QTest>
@@ -129,6 +131,8 @@ private Q_SLOTS:
     void tableIsSortedAndMatchesFontPackage();
     void usedNamesHaveGlyphsInTheFont();
     void unknownNameHasNoGlyph();
+    void outlinedPresetsAreDrawnAsOutlines_data();
+    void outlinedPresetsAreDrawnAsOutlines();
 };
 
 void TestMaterialIcons::tableIsSortedAndMatchesFontPackage()
@@ -166,6 +170,87 @@ void TestMaterialIcons::unknownNameHasNoGlyph()
     QCOMPARE(uint(MaterialIcons::codepoint(QStringLiteral("no_such_icon"))), 0u);
     QVERIFY(MaterialIcons::glyph(QStringLiteral("no_such_icon")).isEmpty());
     QVERIFY(MaterialIcons::glyph(QString()).isEmpty());
+}
+
+namespace {
+
+// The icon as the app paints it, or (fontGlyph) the font's own glyph of that name.
+QImage paintedIcon(const QString &name, int size, bool fontGlyph = false)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    if (fontGlyph) {
+        p.setFont(MaterialIcons::font(size));
+        p.setPen(Qt::black);
+        p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, MaterialIcons::glyph(name));
+    } else {
+        MaterialIcons::paint(p, QRectF(0, 0, size, size), name, Qt::black, size);
+    }
+    return image;
+}
+
+// The share of the square that is unpainted yet cannot be reached from its border: the
+// inside of an outline. A filled glyph has little or none.
+double enclosedShare(const QImage &image)
+{
+    const int w = image.width(), h = image.height();
+    auto painted = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 96; };
+    QList<bool> outside(w * h, false);
+    QList<QPoint> stack;
+    for (int x = 0; x < w; ++x)
+        stack << QPoint(x, 0) << QPoint(x, h - 1);
+    for (int y = 0; y < h; ++y)
+        stack << QPoint(0, y) << QPoint(w - 1, y);
+    while (!stack.isEmpty()) {
+        const QPoint pt = stack.takeLast();
+        if (pt.x() < 0 || pt.y() < 0 || pt.x() >= w || pt.y() >= h)
+            continue;
+        const int i = pt.y() * w + pt.x();
+        if (outside[i] || painted(pt.x(), pt.y()))
+            continue;
+        outside[i] = true;
+        stack << pt + QPoint(1, 0) << pt - QPoint(1, 0) << pt + QPoint(0, 1) << pt - QPoint(0, 1);
+    }
+    int enclosed = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            enclosed += !painted(x, y) && !outside[y * w + x];
+    }
+    return double(enclosed) / (w * h);
+}
+
+} // namespace
+
+// The font has only the filled home, book, wallet and bag: the app draws their outlines.
+void TestMaterialIcons::outlinedPresetsAreDrawnAsOutlines_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"home_outlined", "menu_book_outlined",
+                             "account_balance_wallet_outlined", "shopping_bag_outlined"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestMaterialIcons::outlinedPresetsAreDrawnAsOutlines()
+{
+    QFETCH(QString, name);
+    const QPainterPath outline = MaterialIcons::drawnOutline(name);
+    QVERIFY(!outline.isEmpty());
+    QVERIFY(QRectF(0, 0, 24, 24).contains(outline.boundingRect()));
+    for (const int size : {22, 48}) {
+        const QImage image = paintedIcon(name, size);
+        int ink = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x)
+                ink += qAlpha(image.pixel(x, y)) > 96;
+        }
+        QVERIFY2(ink > size * size / 10, qPrintable(QString::number(ink)));
+        // An outline leaves inside what the filled glyph covers: well over 8 % of the square.
+        const double inside = enclosedShare(image);
+        const double filledInside = enclosedShare(paintedIcon(name, size, true));
+        QVERIFY2(inside > filledInside + 0.08,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(inside).arg(filledInside)));
+    }
 }
 
 QTEST_MAIN(TestMaterialIcons)

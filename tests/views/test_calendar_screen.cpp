@@ -1,3 +1,4 @@
+#include "screen_checks.h"
 #include "view_env.h"
 
 #include "components/ui/clock_animation.h"
@@ -50,6 +51,7 @@ class TestCalendarScreen : public QObject {
         run(s->categories->loadCategories());
         window = std::make_unique<QWidget>();
         window->setLocale(locale);
+        themeWindow(window.get(), theme);
         window->resize(width, 900);
         ViewEnv env{s->context(), theme, s->tray, &s->links, QStringLiteral("karvo.example")};
         CalendarCallbacks callbacks;
@@ -333,6 +335,9 @@ private Q_SLOTS:
         QTest::newRow("dark-ru-wide") << true << true << 1200;
         QTest::newRow("light-ru-narrow") << false << true << 420;
         QTest::newRow("dark-en-narrow") << true << false << 420;
+        addSweepRows([](const char *tag, bool dark, bool russian, int width) {
+            QTest::newRow(tag) << dark << russian << width;
+        });
     }
     void screenshots()
     {

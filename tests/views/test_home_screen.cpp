@@ -1,3 +1,4 @@
+#include "screen_checks.h"
 #include "view_env.h"
 
 #include "components/sheets/add_note_sheet.h"
@@ -173,6 +174,7 @@ class TestHomeScreen : public QObject {
         s->notifications = std::make_unique<NotificationService>(&desktopNotifications);
         run(s->notifications->init());
         window = std::make_unique<QWidget>();
+        themeWindow(window.get(), theme);
         window->resize(width, 760);
         ViewEnv env{s->context(), theme, s->tray, &s->links, QStringLiteral("karvo.example")};
         home = new HomeScreen(env, window.get());

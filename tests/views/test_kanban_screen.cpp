@@ -1,3 +1,4 @@
+#include "screen_checks.h"
 #include "view_env.h"
 
 #include "components/ui/app_button.h"
@@ -58,6 +59,7 @@ class TestKanbanScreen : public QObject {
         run(s->categories->loadCategories());
         window = std::make_unique<QWidget>();
         window->setLocale(locale);
+        themeWindow(window.get(), theme);
         window->resize(width, 760);
         ViewEnv env{s->context(), theme, s->tray, &s->links, QStringLiteral("karvo.example")};
         board = new KanbanScreen(env, window.get());
@@ -564,6 +566,9 @@ private Q_SLOTS:
         QTest::newRow("dark-ru-wide") << true << true << 1200;
         QTest::newRow("light-ru-narrow") << false << true << 420;
         QTest::newRow("dark-en-narrow") << true << false << 420;
+        addSweepRows([](const char *tag, bool dark, bool russian, int width) {
+            QTest::newRow(tag) << dark << russian << width;
+        });
     }
     void screenshots()
     {

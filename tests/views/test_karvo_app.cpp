@@ -1,3 +1,4 @@
+#include "screen_checks.h"
 #include "view_env.h"
 
 #include "app.h"
@@ -12,6 +13,9 @@
 #include "theme/theme.h"
 #include "l10n/app_localizations.h"
 #include "screens/auth/login_screen.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/home_navigation.h"
+#include "screens/profile/profile_screen.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -196,6 +200,36 @@ private Q_SLOTS:
         QVERIFY(app->theme().isDark());
         s->theme->setThemeMode(ThemePreference::light);
         QVERIFY(!app->theme().isDark());
+    }
+
+    // The profile as the real window shows it, in the dark theme too: its name and section
+    // titles stand out from the window behind them.
+    void profileTextStandsOutInTheWindow_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void profileTextStandsOutInTheWindow()
+    {
+        QFETCH(bool, dark);
+        QVERIFY(start());
+        s->env.reply("GET", "/api/auth/me",
+                     json(withFields(userJson("u1", "credentials"), {{"username", "anna_k"}})));
+        s->storeToken();
+        run(s->auth->refreshUser());
+        s->theme->setThemeMode(dark ? ThemePreference::dark : ThemePreference::light);
+        auto *home = qobject_cast<HomeScreen *>(app->currentPage());
+        QVERIFY(home);
+        home->tapBottom(HomeNavigation::profileItem);
+        ProfileScreen *profile = nullptr;
+        QTRY_VERIFY((profile = window->findChild<ProfileScreen *>()) && profile->isVisible());
+        QTest::qWait(250); // the theme's cross-fade
+        auto *name = profile->findChild<QLabel *>(QStringLiteral("nameLabel"));
+        QVERIFY(name && name->isVisible());
+        QCOMPARE(name->text(), QStringLiteral("anna_k"));
+        const QStringList faint = faintLabels(window.get());
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
     }
 
     // Qt's own popups (a line edit's context menu, tooltips) are windows of their own: the

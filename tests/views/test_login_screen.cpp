@@ -1,3 +1,4 @@
+#include "screen_checks.h"
 #include "view_env.h"
 
 #include "components/ui/app_button.h"
@@ -764,7 +765,7 @@ private Q_SLOTS:
             QSKIP("KARVO_SCREENSHOT_DIR is not set");
         for (bool dark : {false, true}) {
             for (bool russian : {false, true}) {
-                for (int width : {360, 500, 1200}) {
+                for (int width : {360, 420, 500, 800, 1200, 1280}) {
                     QVERIFY(start(russian, width, width == 1200 ? 800 : 900));
                     theme->setDark(dark);
                     const QString base =

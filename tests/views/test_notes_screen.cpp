@@ -1,3 +1,4 @@
+#include "screen_checks.h"
 #include "section_test_env.h"
 
 #include "components/lazy_list_page.h"
@@ -360,6 +361,9 @@ private Q_SLOTS:
         QTest::newRow("ru dark narrow cards") << true << true << 420 << false;
         QTest::newRow("ru dark wide grid") << true << true << 1000 << false;
         QTest::newRow("en dark list") << false << true << 700 << true;
+        addSweepRows([](const char *tag, bool dark, bool russian, int width) {
+            QTest::newRow(tag) << russian << dark << width << (width == 800);
+        });
     }
     void screenshots()
     {

@@ -1,4 +1,5 @@
 // The profile section against the scriptable loopback server, on the fake clock.
+#include "screen_checks.h"
 #include "view_env.h"
 
 #include "theme/theme.h"
@@ -45,6 +46,7 @@ class TestProfileScreen : public QObject {
         s->storeToken();
         run(s->auth->refreshUser());
         window = std::make_unique<QWidget>();
+        themeWindow(window.get(), theme);
         window->resize(width, 1000);
         ViewEnv env{s->context(), theme, s->tray, &s->links, QStringLiteral("karvo.example")};
         screen = new ProfileScreen(env, window.get());
@@ -285,6 +287,31 @@ private Q_SLOTS:
                      .toString(),
                  QStringLiteral("anna@mail.example"));
         QTRY_COMPARE(screen->emailStep(), ProfileScreen::EmailStep::codeSent);
+    }
+
+    // The phone card is labelled in the screen's language.
+    void phoneLabelFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("en") << "en"
+                            << "Phone";
+        QTest::newRow("ru") << "ru" << QStringLiteral(u"Телефон");
+    }
+    void phoneLabelFollowsTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, label);
+        QVERIFY(start(user("credentials", {{"username", "anna"}, {"phone", "+7 900 000-00-00"}})));
+        window->setLocale(QLocale(language));
+        auto *phone = find<QWidget>("phoneField");
+        QVERIFY(phone && phone->isVisible());
+        const auto hasLabel = [&] {
+            const QList<QLabel *> labels = phone->findChildren<QLabel *>();
+            return std::any_of(labels.cbegin(), labels.cend(),
+                               [&](const QLabel *l) { return l->text() == label; });
+        };
+        QTRY_VERIFY(hasLabel());
     }
 
     // In a narrow column the long Russian labels of the e-mail actions are shown whole.
@@ -592,6 +619,26 @@ private Q_SLOTS:
         if (answer == 0) // the form to create the account has the focus
             QTRY_COMPARE(QApplication::focusWidget(),
                          find<RoundedInput>("usernameInput")->lineEdit());
+    }
+
+    // Every text of the page stands out from what is behind it, in both themes.
+    void textStandsOutInBothThemes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void textStandsOutInBothThemes()
+    {
+        QFETCH(bool, dark);
+        theme.setDark(dark);
+        QVERIFY(start(withFields(
+            user("credentials"),
+            {{"username", "anna_k"}, {"email", "anna@mail.example"}, {"email_verified", true}})));
+        QVERIFY(shown("nameLabel"));
+        QVERIFY(shown("telegramTitle"));
+        const QStringList faint = faintLabels(window.get());
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
     }
 
     void screenshots_data()

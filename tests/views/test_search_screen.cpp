@@ -1,3 +1,4 @@
+#include "screen_checks.h"
 #include "section_test_env.h"
 
 #include "components/lazy_list_page.h"
@@ -278,6 +279,9 @@ private Q_SLOTS:
         QTest::newRow("prompt ru dark") << true << true << 900 << "";
         QTest::newRow("results ru dark wide") << true << true << 900 << "buy";
         QTest::newRow("nothing ru light") << true << false << 420 << "zzz";
+        addSweepRows([](const char *tag, bool dark, bool russian, int width) {
+            QTest::newRow(tag) << russian << dark << width << QStringLiteral("buy");
+        });
     }
     void screenshots()
     {

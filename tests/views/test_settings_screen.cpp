@@ -1,4 +1,5 @@
 // The settings section against the scriptable loopback server.
+#include "screen_checks.h"
 #include "view_env.h"
 
 #include "theme/theme.h"
@@ -75,6 +76,7 @@ class TestSettingsScreen : public QObject {
         run(s->categories->loadCategories());
         s->theme->setThemeMode(ThemePreference::light);
         window = std::make_unique<QWidget>();
+        themeWindow(window.get(), theme);
         window->resize(width, 900);
         ViewEnv env{s->context(), theme, s->tray, &s->links, QStringLiteral("karvo.example")};
         screen = new SettingsScreen(env, window.get());

@@ -8,6 +8,7 @@
 #include "screens/stats/stats_parts.h"
 #include "screens/stats/stats_screen.h"
 #include "theme/theme.h"
+#include "screen_checks.h"
 #include "view_env.h"
 
 #include <QImage>
@@ -299,6 +300,16 @@ private Q_SLOTS:
         QCOMPARE(rows[3].color, QColor("#9E9E9E"));
         QCOMPARE(rows[3].bar->fraction(), 0.05);
         QCOMPARE(rows[3].bar->height(), 6);
+
+        // In the dark theme every kind's icon and bar stand out from the card.
+        theme->setDark(true);
+        const QColor card = StatsStyle::fromTheme(*theme).card;
+        const QList<StatsScreen::TypeRow> darkRows = screen->typeRows();
+        QCOMPARE(darkRows.size(), 4);
+        for (const StatsScreen::TypeRow &row : darkRows)
+            QVERIFY2(contrastRatio(row.color, card) >= 3,
+                     qPrintable(row.label + QStringLiteral(": ") +
+                                QString::number(contrastRatio(row.color, card))));
     }
 
     void barsOfATotalBelowOneAreEmpty()
@@ -490,6 +501,30 @@ private Q_SLOTS:
             else
                 QCOMPARE(got.at(i), lines.at(i));
         }
+    }
+
+    // Four-digit sums beside their sparklines: every value and every label word shows whole,
+    // the sparkline giving way on a narrow window.
+    void nothingIsCutAtCommonWidths_data()
+    {
+        QTest::addColumn<int>("width");
+        for (const int width : {420, 800, 1280})
+            QTest::newRow(qPrintable(QString::number(width))) << width;
+    }
+    void nothingIsCutAtCommonWidths()
+    {
+        QFETCH(int, width);
+        QVERIFY(open(realisticStats(), realisticWeek(), width));
+        QCOMPARE(screen->activityCards()[1]->value(), QStringLiteral("2128"));
+        const QList<StatCard *> cards =
+            screen->userCards() + screen->activityCards() + screen->contentCards();
+        for (StatCard *card : cards) {
+            QCOMPARE(card->shownValue(), card->value());
+            for (const QString &line : card->labelLines())
+                QVERIFY2(!line.endsWith(QChar(0x2026)), qPrintable(line));
+        }
+        for (StatCard *card : screen->activityCards())
+            QVERIFY2(card->sparklineWidth() > 0, qPrintable(card->label()));
     }
 
     void valueTexts_data()

@@ -11,6 +11,7 @@
 #include "screens/admin/moderation_card.h"
 #include "screens/admin/suggestions_screen.h"
 #include "theme/theme.h"
+#include "screen_checks.h"
 #include "view_env.h"
 
 #include <QApplication>
@@ -504,7 +505,7 @@ private Q_SLOTS:
             QSKIP("KARVO_SCREENSHOT_DIR is not set");
         for (const bool dark : {false, true}) {
             for (const char *language : {"en", "ru"}) {
-                for (const int width : {380, 900}) {
+                for (const int width : {380, 420, 800, 900, 1280}) {
                     theme = std::make_unique<Theme>(dark, 1.0);
                     window = std::make_unique<QWidget>();
                     window->setLocale(QLocale(QString::fromLatin1(language)));

@@ -1,3 +1,4 @@
+#include "screen_checks.h"
 #include "section_test_env.h"
 
 #include "components/lazy_list_page.h"
@@ -304,6 +305,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("width");
         QTest::newRow("en light narrow") << false << false << 420;
         QTest::newRow("ru dark wide") << true << true << 900;
+        addSweepRows([](const char *tag, bool dark, bool russian, int width) {
+            QTest::newRow(tag) << russian << dark << width;
+        });
     }
     void screenshots()
     {

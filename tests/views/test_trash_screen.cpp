@@ -1,3 +1,4 @@
+#include "screen_checks.h"
 #include "section_test_env.h"
 
 #include "components/lazy_list_page.h"
@@ -227,6 +228,35 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->rowFor("b"));
         s->screenshot("trash_dark_wide");
         QCOMPARE(screen->rowFor("b")->deletedLabel()->text(), QStringLiteral("Deleted 3 days ago"));
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<int>("width");
+        addSweepRows([](const char *tag, bool dark, bool russian, int width) {
+            QTest::newRow(tag) << dark << russian << width;
+        });
+    }
+    void screenshots()
+    {
+        if (screenshotDir().isEmpty())
+            QSKIP("KARVO_SCREENSHOT_DIR is not set");
+        QFETCH(bool, dark);
+        QFETCH(bool, russian);
+        QFETCH(int, width);
+        QJsonObject longTitle = trashed("c", "2025-02-20T08:00:00.000Z");
+        longTitle.insert("title", "Submit the quarterly report to the finance team before Friday");
+        s->reply("GET", "/api/tasks/trashed",
+                 jsonArray({trashed("a", "2025-03-12T08:40:00.000Z"),
+                            trashed("b", "2025-03-09T08:00:00.000Z"), longTitle}));
+        auto *screen = s->show<TrashScreen>(width, 600, russian, dark);
+        QTRY_VERIFY(screen->rowFor("c"));
+        QTest::qWait(100);
+        s->screenshot(QStringLiteral("trash_%1_%2_%3")
+                          .arg(dark ? "dark" : "light", russian ? "ru" : "en")
+                          .arg(width));
     }
 };
 

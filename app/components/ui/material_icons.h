@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QPainterPath>
 #include <QString>
 
 #include <span>
@@ -11,7 +12,8 @@ class QPainter;
 namespace karvo {
 
 // An icon name the app uses and the glyph of the Material Icons font that draws it. The
-// font has one (filled) style, so "_outlined"/"_rounded" names map to the nearest glyph.
+// font has one (filled) style, so "_outlined"/"_rounded" names map to the nearest glyph,
+// except for the few outlines the app draws itself (MaterialIcons::drawnOutline).
 struct MaterialIconEntry {
     const char16_t *name;
     const char16_t *glyphName;
@@ -32,6 +34,10 @@ public:
     static QString fontFamily();
     static QString fontPath();
     static QFont font(int pixelSize);
+
+    // The outline the app draws in place of the font's filled glyph, in the font's 24-unit
+    // icon grid (filled, odd-even); empty for names the font draws.
+    static QPainterPath drawnOutline(const QString &name);
 
     // Paints the icon centred in `rect`.
     static void paint(QPainter &painter, const QRectF &rect, const QString &name,

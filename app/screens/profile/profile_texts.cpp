@@ -116,7 +116,7 @@ ProfileTexts russian()
     t.passwordChanged = QStringLiteral("Пароль успешно изменён!");
     t.passwordsDontMatch = QStringLiteral("Пароли не совпадают");
     t.passwordTooShort = QStringLiteral("Пароль должен быть не менее 6 символов.");
-    t.phone = QStringLiteral("Phone");
+    t.phone = QStringLiteral("Телефон");
     t.resetPasswordTitle = QStringLiteral("Сбросить пароль?");
     t.resetPasswordText = QStringLiteral("Новый пароль будет сгенерирован и отправлен на вашу "
                                          "почту. Текущий пароль станет недействительным.");

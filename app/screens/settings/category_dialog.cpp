@@ -107,9 +107,7 @@ void CircleOption::paintEvent(QPaintEvent *)
         if (!isChecked() && !c.isDark)
             p.setBrush(c.windowBackground);
         p.drawEllipse(box);
-        p.setFont(MaterialIcons::font(22));
-        p.setPen(isChecked() ? c.onAccent : c.text);
-        p.drawText(box, Qt::AlignCenter, MaterialIcons::glyph(categoryIcon(_key)));
+        MaterialIcons::paint(p, box, categoryIcon(_key), isChecked() ? c.onAccent : c.text, 22);
     } else {
         p.setPen(Qt::NoPen);
         p.setBrush(preset.bg);

@@ -45,7 +45,7 @@ class CategoryBadge : public QWidget {
 public:
     CategoryBadge(const TaskCategory &category, QWidget *parent)
         : QWidget(parent), _bg(category.colorBg), _fg(category.colorTitle),
-          _glyph(MaterialIcons::glyph(categoryIcon(category.iconName)))
+          _icon(categoryIcon(category.iconName))
     {
         setFixedSize(kBadgeSize, kBadgeSize);
     }
@@ -58,15 +58,13 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(_bg);
         p.drawEllipse(QRectF(rect()));
-        p.setFont(MaterialIcons::font(16));
-        p.setPen(_fg);
-        p.drawText(rect(), Qt::AlignCenter, _glyph);
+        MaterialIcons::paint(p, QRectF(rect()), _icon, _fg, 16);
     }
 
 private:
     QColor _bg;
     QColor _fg;
-    QString _glyph;
+    QString _icon;
 };
 
 QLabel *rowLabel(const Theme &theme, QWidget *parent)

@@ -130,12 +130,38 @@ void StatCard::_updateAccessibleText()
     setAccessibleDescription(_value);
 }
 
+int StatCard::_fullTextWidth() const
+{
+    return std::max(1, width() - 2 * _style.cardPadding - _style.iconBox - _style.iconGap);
+}
+
+int StatCard::sparklineWidth() const
+{
+    if (!showsSparkline())
+        return 0;
+    // The value and the label's words come first: on a narrow card the sparkline gives way,
+    // and goes when too little of it would be left to read a trend.
+    const QFontMetrics vm(_theme.font(_style.valueSize, _style.valueWeight));
+    const QFontMetrics lm(_theme.font(_style.labelSize));
+    int needed = vm.horizontalAdvance(_value);
+    for (const QString &word : _label.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        needed = std::max(needed, lm.horizontalAdvance(word));
+    // A few pixels over the advance: eliding measures a bold figure a little wider.
+    const int spare = _fullTextWidth() - needed - 4 - _style.sparkGap;
+    const int w = std::min(_style.sparkWidth, spare);
+    return w < _style.sparkMinWidth ? 0 : w;
+}
+
 int StatCard::_textWidth() const
 {
-    int w = width() - 2 * _style.cardPadding - _style.iconBox - _style.iconGap;
-    if (showsSparkline())
-        w -= _style.sparkWidth + _style.sparkGap;
-    return std::max(1, w);
+    const int spark = sparklineWidth();
+    return std::max(1, _fullTextWidth() - (spark > 0 ? spark + _style.sparkGap : 0));
+}
+
+QString StatCard::shownValue() const
+{
+    const QFontMetrics vm(_theme.font(_style.valueSize, _style.valueWeight));
+    return vm.elidedText(_value, Qt::ElideRight, _textWidth());
 }
 
 QStringList StatCard::labelLines() const
@@ -207,7 +233,7 @@ void StatCard::paintEvent(QPaintEvent *)
     p.setFont(valueFont);
     p.setPen(_color);
     p.drawText(QRectF(x, y, textWidth, vm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               vm.elidedText(_value, Qt::ElideRight, textWidth));
+               shownValue());
     y += vm.height();
     p.setFont(labelFont);
     p.setPen(_style.secondary);
@@ -216,12 +242,10 @@ void StatCard::paintEvent(QPaintEvent *)
         y += lm.height();
     }
 
-    if (showsSparkline()) {
+    if (const int sparkWidth = sparklineWidth(); sparkWidth > 0) {
         p.save();
-        p.translate(width() - _style.cardPadding - _style.sparkWidth,
-                    cy - _style.sparkHeight / 2.0);
-        SparklinePainter(*_sparkline, _color)
-            .paint(p, QSizeF(_style.sparkWidth, _style.sparkHeight));
+        p.translate(width() - _style.cardPadding - sparkWidth, cy - _style.sparkHeight / 2.0);
+        SparklinePainter(*_sparkline, _color).paint(p, QSizeF(sparkWidth, _style.sparkHeight));
         p.restore();
     }
 }

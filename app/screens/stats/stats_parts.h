@@ -32,6 +32,7 @@ struct StatsStyle {
     int sparkWidth = 64;
     int sparkHeight = 32;
     int sparkGap = 8;
+    int sparkMinWidth = 24; // narrower than this, the sparkline is left out
     int labelLines = 2;
     int typeRowGap = 12;
     int typeBarGap = 6;
@@ -112,6 +113,10 @@ public:
     bool showsSparkline() const { return _sparkline && _sparkline->size() >= 2; }
     // The label's lines at the card's width: at most two, the last cut with an ellipsis.
     QStringList labelLines() const;
+    // The value as drawn: whole unless even the card without its sparkline is too narrow.
+    QString shownValue() const;
+    // The width the sparkline gets beside the value, 0 when there is no room for one.
+    int sparklineWidth() const;
     // text in at most maxLines lines of width, broken between words only.
     static QStringList wordLines(const QString &text, const QFont &font, int width, int maxLines);
 
@@ -124,6 +129,7 @@ private:
     void _applyTheme();
     void _updateAccessibleText();
     int _textWidth() const;
+    int _fullTextWidth() const;
 
     const Theme &_theme;
     QString _label;

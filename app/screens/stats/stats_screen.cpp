@@ -52,6 +52,8 @@ const QColor kPurple(0x9C, 0x27, 0xB0);
 const QColor kOrange(0xFF, 0x98, 0x00);
 const QColor kGreen(0x4C, 0xAF, 0x50);
 const QColor kAppleGrey(0x33, 0x33, 0x33);
+// The near-black of the light theme would vanish on a dark card.
+const QColor kAppleGreyDark(0xBD, 0xBD, 0xBD);
 const QColor kGrey(0x9E, 0x9E, 0x9E);
 
 // The activity figures: key, label, icon and colour.
@@ -177,7 +179,7 @@ QColor StatsScreen::_colorForType(const QString &type, const Theme &theme)
     if (type == QLatin1String("credentials"))
         return theme.colors().accent;
     if (type == QLatin1String("apple"))
-        return kAppleGrey;
+        return theme.colors().isDark ? kAppleGreyDark : kAppleGrey;
     return kGrey;
 }
 
