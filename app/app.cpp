@@ -3,6 +3,7 @@
 #include "components/offline_banner.h"
 #include "components/quick_add_panel.h"
 #include "components/ui/adaptive_modal.h"
+#include "components/ui/keyboard_context_menu.h"
 #include "karvo/product.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_code.h"
@@ -99,6 +100,7 @@ KarvoApp::KarvoApp(AppContext context, ShellServices shell, QWidget *parent)
       _theme(ThemeProvider::isDark(), ThemeProvider::textScale()), _stack(new QStackedLayout)
 {
     setObjectName(QStringLiteral("karvoApp"));
+    installKeyboardContextMenu();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

@@ -9,6 +9,7 @@
 #include "components/ui/confirm_dialog.h"
 #include "components/ui/date_picker.h"
 #include "components/ui/icon.h"
+#include "components/ui/keyboard_context_menu.h"
 #include "components/ui/progress_ring.h"
 #include "components/ui/rounded_input.h"
 #include "components/ui/segmented_control.h"
@@ -24,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -333,6 +335,7 @@ private Q_SLOTS:
     void timePickerIs24HourAndWraps();
     void widgetsFollowTheTheme();
     void snackbarReplacesPrevious();
+    void shiftF10OpensTheFocusedControlsMenu();
     void gallery_data();
     void gallery();
 };
@@ -1058,6 +1061,51 @@ void TestUiKit::gallery()
     saveShot(&gallery, QStringLiteral("kit-sheet-") + tag);
     openModal(&gallery)->dismiss();
     QCOMPARE(QCoro::waitFor(std::move(sheetTask)), std::nullopt);
+}
+
+namespace {
+// Records the context menu events it gets.
+class MenuProbe : public QWidget {
+public:
+    MenuProbe() { setFocusPolicy(Qt::StrongFocus); }
+    QList<std::pair<QContextMenuEvent::Reason, QPoint>> menus;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        menus.append({event->reason(), event->pos()});
+    }
+};
+} // namespace
+
+void TestUiKit::shiftF10OpensTheFocusedControlsMenu()
+{
+    installKeyboardContextMenu();
+    installKeyboardContextMenu(); // once is enough: a second filter would open two menus
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *probe = new MenuProbe;
+    probe->setFixedSize(120, 40);
+    auto *field = new QLineEdit(QStringLiteral("Buy milk"));
+    layout->addWidget(probe);
+    layout->addWidget(field);
+    QVERIFY(showWindow(window));
+
+    probe->setFocus();
+    QTest::keyClick(probe, Qt::Key_F10);
+    QTest::keyClick(probe, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(probe->menus.isEmpty());
+    QTest::keyClick(probe, Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(probe->menus.size(), 1);
+    QCOMPARE(probe->menus.first().first, QContextMenuEvent::Keyboard);
+    QCOMPARE(probe->menus.first().second, probe->rect().center());
+
+    // A stock text field opens its own menu (Undo, Cut, Copy, Paste, …).
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    QApplication::activePopupWidget()->close();
+    QCOMPARE(probe->menus.size(), 1);
 }
 
 QTEST_MAIN(TestUiKit)
