@@ -3,14 +3,13 @@
 #include "providers/auth_provider.h"
 #include "providers/fire_and_forget.h"
 #include "providers/locale_provider.h"
-#include "providers/recurrence.h"
+#include "utils/iso_date.h"
 #include "providers/settings_provider.h"
 #include "providers/task_provider.h"
 #include "services/dock_badge_service.h"
 #include "services/notification_service.h"
 #include "services/tray_service.h"
 #include "utils/clock.h"
-#include "utils/iso_date.h"
 
 #include <QTimer>
 

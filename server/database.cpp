@@ -166,11 +166,6 @@ Database::~Database()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-int Database::latestSchemaVersion()
-{
-    return int(migrations().size());
-}
-
 int Database::schemaVersion()
 {
     QSqlQuery q(m_db);

@@ -37,7 +37,6 @@ public:
     void rollback();
 
     int schemaVersion();
-    static int latestSchemaVersion();
 
 private:
     void _migrate();

@@ -272,11 +272,6 @@ int WsHub::connectionCount(const QString &userId) const
     return int(m_byUser.count(userId));
 }
 
-QList<QString> WsHub::connectedUsers() const
-{
-    return m_byUser.uniqueKeys();
-}
-
 qint64 WsHub::unsentBytes(const QString &userId) const
 {
     qint64 n = 0;

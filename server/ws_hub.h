@@ -44,7 +44,6 @@ public:
     void closeSessions(const QStringList &tokenHashes);
     int connectionCount(const QString &userId) const;
     int connectionCount() const { return int(m_peers.size()); }
-    QList<QString> connectedUsers() const;
     // Bytes written to the account's sockets that their clients have not taken yet.
     qint64 unsentBytes(const QString &userId) const;
     // Pings received since the start, answered or not.

@@ -5,9 +5,8 @@
 #include "components/ui/icon.h"
 #include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"
-#include "providers/recurrence.h"
-#include "theme/theme.h"
 #include "utils/iso_date.h"
+#include "theme/theme.h"
 #include "utils/recurrence_walk.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "components/ui/accessible_text.h"
 #include "components/ui/keyboard_focus.h"
 #include "components/ui/material_icons.h"
-#include "providers/recurrence.h"
+#include "utils/iso_date.h"
 #include "theme/theme.h"
 #include "utils/category_utils.h"
 #include "utils/plain_line.h"

@@ -715,11 +715,6 @@ void TaskCard::_toggleMarquee()
     _marquee->toggle();
 }
 
-void TaskCard::_stopMarquee()
-{
-    _marquee->stop();
-}
-
 void TaskCard::_open()
 {
     if (_inputs.onOpen)

@@ -159,7 +159,6 @@ public:
     static bool _hasContent(const Task &task);
 
     void _toggleMarquee();
-    void _stopMarquee();
 
     // A click waits this long for a second one: a double click opens instead of scrolling.
     static std::chrono::milliseconds singleClickDelay();

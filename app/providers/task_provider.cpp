@@ -2,11 +2,10 @@
 
 #include "providers/fire_and_forget.h"
 #include "providers/load_list.h"
-#include "providers/recurrence.h"
+#include "utils/iso_date.h"
 #include "services/api_service.h"
 #include "services/sync_service.h"
 #include "utils/id_list.h"
-#include "utils/iso_date.h"
 
 #include <QPointer>
 #include <QSet>

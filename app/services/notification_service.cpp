@@ -336,13 +336,6 @@ QCoro::Task<void> NotificationService::showInstant(QString body, QString title)
     co_await m_platform->show(std::move(n));
 }
 
-void NotificationService::_schedule(int id, QDateTime at, QString taskTitle, QString reminderText,
-                                    QString payload)
-{
-    _insert(id, std::move(at), std::move(taskTitle), std::move(reminderText), std::move(payload));
-    _arm();
-}
-
 void NotificationService::_insert(int id, QDateTime at, QString taskTitle, QString reminderText,
                                   QString payload)
 {

@@ -127,7 +127,6 @@ public:
     // Opens the day of a non-empty payload that reads as a date; anything else is ignored.
     void _handlePayload(std::optional<QString> payload);
     // Keeps one reminder until its time.
-    void _schedule(int id, QDateTime at, QString taskTitle, QString reminderText, QString payload);
     // The Russian text when the notification language is "ru", otherwise the English one.
     static QString _l(const QString &ru, const QString &en);
     // The label of a notification's click action in the notification language.

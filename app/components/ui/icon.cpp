@@ -38,12 +38,6 @@ void Icon::setPixelSize(int pixelSize)
     update();
 }
 
-void Icon::setRotation(qreal degrees)
-{
-    _rotation = degrees;
-    update();
-}
-
 QSize Icon::sizeHint() const
 {
     return {_pixelSize, _pixelSize};
@@ -55,11 +49,6 @@ void Icon::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF r = rect();
-    if (_rotation != 0) {
-        p.translate(r.center());
-        p.rotate(_rotation);
-        p.translate(-r.center());
-    }
     MaterialIcons::paint(p, r, _name, _color.isValid() ? _color : _theme.colors().text, _pixelSize);
 }
 

@@ -21,8 +21,6 @@ public:
     void setName(const QString &name);
     void setColor(const QColor &color);
     void setPixelSize(int pixelSize);
-    // Rotation in degrees (the unfold arrow turns by half a turn).
-    void setRotation(qreal degrees);
 
     QSize sizeHint() const override;
 
@@ -34,7 +32,6 @@ private:
     QString _name;
     int _pixelSize;
     QColor _color;
-    qreal _rotation = 0;
 };
 
 struct IconButtonStyle {

@@ -1,6 +1,6 @@
 #include "screens/calendar/calendar_events.h"
 
-#include "providers/recurrence.h"
+#include "utils/iso_date.h"
 #include "utils/recurrence_walk.h"
 
 namespace karvo {
