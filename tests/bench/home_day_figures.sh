@@ -44,25 +44,12 @@ for _ in $(seq 1 100); do grep -q jwt_token "$work/data/auth.kvs" 2>/dev/null &&
 kill "$first"; wait "$first" 2>/dev/null || true
 
 # 2. The account's tasks, over the REST API with the stored token.
-python3 - "$work/data/auth.kvs" "$port" "$work/server/cert.pem" "${TASKS:-5000}" <<'PY'
-import datetime, http.client, json, ssl, struct, sys
-path, port, ca, total = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
-data = open(path, 'rb').read()
-token, pos = None, 0
-while pos + 8 <= len(data):
-    (length,) = struct.unpack_from('<I', data, pos)
-    frame = data[pos:pos + length]
-    pos += length
-    if frame[4] != 1:
-        continue
-    n = frame[5]
-    key = frame[6:6 + n].decode()
-    rest = frame[6 + n:-4]
-    if key == 'jwt_token' and rest and rest[0] == 4:
-        (count,) = struct.unpack_from('<I', rest, 1)
-        token = rest[5:5 + count].decode()
-if not token:
-    sys.exit('no stored token')
+# The token goes through the environment, never on a command line.
+stored="$(e2e_stored_token "$work/data/auth.kvs")"
+token="$stored" python3 - "$port" "$work/server/cert.pem" "${TASKS:-5000}" <<'PY'
+import datetime, http.client, json, os, ssl, sys
+token = os.environ['token']
+port, ca, total = int(sys.argv[1]), sys.argv[2], int(sys.argv[3])
 context = ssl.create_default_context(cafile=ca)
 conn = http.client.HTTPSConnection('localhost', port, context=context)
 headers = {'Authorization': 'Bearer ' + token, 'Content-Type': 'application/json'}

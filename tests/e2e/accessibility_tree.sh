@@ -21,22 +21,7 @@ e2e_workdir
 fail() { echo "FAIL: $*"; echo "--- server log"; cat "$work/server.log" || true; exit 1; }
 
 e2e_xvfb
-unset AT_SPI_BUS_ADDRESS
-# The accessibility bus's socket and Qt's runtime files stay in the work directory; no
-# settings daemon on this bus: GLib settings stay in memory.
-export XDG_RUNTIME_DIR="$work/runtime" GSETTINGS_BACKEND=memory
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-# The accessibility bus of this session.
-"$launcher" --launch-immediately --a11y=1 >"$work/atspi.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true && break
-  sleep 0.1
-done
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-  >/dev/null 2>&1 || fail "no accessibility bus: $(cat "$work/atspi.log")"
+e2e_a11y_bus "$launcher"
 
 e2e_server "$server"
 

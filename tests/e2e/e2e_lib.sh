@@ -78,3 +78,46 @@ e2e_server() {
   done
   [ -n "$port" ] || fail "karvo-server did not start"
 }
+
+# Starts the session's accessibility bus (at-spi-bus-launcher) with its socket and Qt's
+# runtime files in the work directory, and GLib settings in memory (no settings daemon on
+# this bus). Usage: e2e_a11y_bus LAUNCHER
+e2e_a11y_bus() {
+  unset AT_SPI_BUS_ADDRESS
+  export XDG_RUNTIME_DIR="$work/runtime" GSETTINGS_BACKEND=memory
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  "$1" --launch-immediately --a11y=1 >"$work/atspi.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 100); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true && break
+    sleep 0.1
+  done
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    >/dev/null 2>&1 || fail "no accessibility bus: $(cat "$work/atspi.log")"
+}
+
+# Prints the session token karvo stored in its data directory's auth.kvs.
+# Usage: e2e_stored_token AUTH_KVS
+e2e_stored_token() {
+  python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+token, pos = None, 0
+while pos + 8 <= len(data):
+    (length,) = struct.unpack_from('<I', data, pos)
+    frame = data[pos:pos + length]
+    pos += length
+    if frame[4] != 1:
+        continue
+    n = frame[5]
+    key = frame[6:6 + n].decode()
+    rest = frame[6 + n:-4]
+    if key == 'jwt_token' and rest and rest[0] == 4:
+        (count,) = struct.unpack_from('<I', rest, 1)
+        token = rest[5:5 + count].decode()
+if not token:
+    sys.exit('no stored token')
+print(token)
+PY
+}

@@ -27,11 +27,7 @@ if command -v openbox >/dev/null; then
   openbox >"$work/openbox.log" 2>&1 &
   pids+=($!)
 fi
-unset AT_SPI_BUS_ADDRESS
-export XDG_RUNTIME_DIR="$work/runtime" GSETTINGS_BACKEND=memory
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-"$launcher" --launch-immediately --a11y=1 >"$work/atspi.log" 2>&1 &
-pids+=($!)
+e2e_a11y_bus "$launcher"
 /usr/bin/python3 "$here/fake_desktop.py" >>"$work/desktop.log" 2>&1 &
 pids+=($!)
 e2e_server "$server"
@@ -41,9 +37,10 @@ app_args=(--server "localhost:$port" --ca-file "$work/server/cert.pem")
 
 # REST calls as another device of the same account: rest METHOD PATH [JSON] prints the body.
 rest() {
-  python3 - "$port" "$work/server/cert.pem" "$(cat "$work/token" 2>/dev/null || true)" "$@" <<'PY'
-import http.client, ssl, sys
-port, ca, token, method, path = sys.argv[1:6]
+  python3 - "$port" "$work/server/cert.pem" "$work/token" "$@" <<'PY'
+import http.client, os, ssl, sys
+port, ca, token_file, method, path = sys.argv[1:6]
+token = open(token_file).read().strip() if os.path.exists(token_file) else ""
 body = sys.argv[6] if len(sys.argv) > 6 else None
 conn = http.client.HTTPSConnection("localhost", int(port),
                                    context=ssl.create_default_context(cafile=ca))
