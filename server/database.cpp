@@ -141,29 +141,57 @@ const QList<QStringList> &migrations()
 
 } // namespace
 
-Database::Database(const QString &path)
+Database::Database(const QString &path, Mode mode)
     : m_connection(QStringLiteral("karvo-server-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
 {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(path);
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!m_db.open())
-        throw DatabaseError("cannot open database: " + m_db.lastError().text().toStdString());
-    QSqlQuery pragma(m_db);
-    for (const char *p :
-         {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL"}) {
-        if (!pragma.exec(QString::fromLatin1(p)))
-            throw DatabaseError(std::string("pragma failed: ") + p);
+    m_db.setConnectOptions(mode == Mode::Reader
+                               ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                               : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!m_db.open()) {
+        const std::string error = m_db.lastError().text().toStdString();
+        _close();
+        throw DatabaseError("cannot open database: " + error);
     }
-    _migrate();
+    try {
+        QSqlQuery pragma(m_db);
+        const auto pragmas =
+            mode == Mode::Reader
+                ? QList<const char *>{}
+                : QList<const char *>{"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON",
+                                      "PRAGMA synchronous=NORMAL"};
+        for (const char *p : pragmas) {
+            if (!pragma.exec(QString::fromLatin1(p)))
+                throw DatabaseError(std::string("pragma failed: ") + p);
+        }
+        if (mode == Mode::Owner)
+            _migrate();
+    } catch (...) {
+        _close();
+        throw;
+    }
 }
 
 Database::~Database()
+{
+    _close();
+}
+
+void Database::_close()
 {
     m_statements.clear();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
+}
+
+void Database::finishAll()
+{
+    for (auto &[sql, query] : m_statements) {
+        if (query->isActive())
+            query->finish();
+    }
 }
 
 int Database::schemaVersion()
