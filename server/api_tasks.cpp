@@ -264,10 +264,10 @@ ApiResponse Api::_getTasks(Reader &rd, const Call &c)
         return {200, std::move(cached->json), std::move(cached->gzip)};
     // Taken before the read: a write committed meanwhile keeps this list out of the cache.
     const quint64 generation = rd.lists.generation(c.me.id);
-    if (rd.options.beforeListBuild)
-        rd.options.beforeListBuild();
     QByteArray json = _taskList(rd.db, QStringLiteral("user_id = ? AND deleted_at IS NULL"),
                                 {c.me.id}, QStringLiteral("task_number"));
+    if (rd.options.onListRead)
+        rd.options.onListRead();
     QByteArray gz = json.size() > 8192 ? gzipCompress(json) : QByteArray();
     rd.lists.offer(c.me.id, generation, {json, gz});
     return {200, std::move(json), std::move(gz)};
