@@ -389,13 +389,23 @@ UserRow Api::_findCaller(Database &db, const ApiRequest &r)
     if (!r.authorization.startsWith("Bearer "))
         throw unauthorized;
     const QString token = QString::fromLatin1(r.authorization.mid(7).trimmed());
-    const QString userId = _userIdForToken(db, token);
-    if (userId.isEmpty())
+    if (token.isEmpty() || token.size() > 200)
         throw unauthorized;
-    auto user = _loadUser(db, userId);
-    if (!user)
+    // The session and its account in one statement: every request asks this first.
+    static const QString sql = []() -> QString {
+        QStringList columns = kUserColumns.split(QLatin1Char(','));
+        for (QString &c : columns)
+            c.prepend(QStringLiteral("users."));
+        return QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
+               QStringLiteral(" FROM sessions JOIN users ON users.id = sessions.user_id "
+                              "WHERE sessions.token_hash = ?");
+    }();
+    QSqlQuery &q = db.exec(sql, {secretHash(token)});
+    if (!q.next())
         throw unauthorized;
-    return *user;
+    UserRow user = readUser(q);
+    q.finish();
+    return user;
 }
 
 std::optional<UserRow> Api::_loadUser(Database &db, const QString &id)

@@ -3,7 +3,10 @@
 //  2. The everyday mix: 500 accounts with 200 tasks each, every account's WebSocket open,
 //     70 % GET /api/tasks?date=..., 20 % PUT /api/tasks/<id>, 10 % POST /api/tasks; at the
 //     end every account must have received exactly the events of its own changes.
-// Prints p50, p99 and requests per second for each phase, and the server's resident memory.
+// Prints p50, p99 and requests per second for each phase, and the server's resident memory;
+// for the mix also the CPU the server and this load generator used per request. The mix's
+// WebSockets come from 127.0.0.10-17 (the server keeps 64 connections per address).
+// The everyday mix alone: --tasks 0 --gets 0 --puts 0 --accounts 200 --account-tasks 100
 //
 //   bench_server_load [--server PATH] [--tasks 10000] [--connections 50]
 //                     [--gets 1000] [--puts 5000] [--accounts 500] [--account-tasks 200]

@@ -73,8 +73,9 @@ private Q_SLOTS:
         QCOMPARE(day.status, 200);
         QCOMPARE(day.array().size(), 1);
         QCOMPARE(f.call("GET", "/api/auth/me", a.token).status, 200);
-        QCOMPARE(f.call("PUT", "/api/tasks/" + id, a.token, QJsonObject{{"title", "second"}}).status,
-                 200);
+        QCOMPARE(
+            f.call("PUT", "/api/tasks/" + id, a.token, QJsonObject{{"title", "second"}}).status,
+            200);
         QVERIFY(!list->isFinished());
 
         gate.permits.release(100);
@@ -140,8 +141,7 @@ private Q_SLOTS:
         QTest::newRow("a day that is no date")
             << "/api/tasks?date=2026-02-30" << true << false << 400 << "Invalid date";
         QTest::newRow("a page out of range")
-            << "/api/tasks/completed?limit=0" << true << false << 400
-            << "Invalid limit or offset";
+            << "/api/tasks/completed?limit=0" << true << false << 400 << "Invalid limit or offset";
         QTest::newRow("an unknown session")
             << "/api/notes" << false << false << 401 << "Invalid username or password";
     }
