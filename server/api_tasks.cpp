@@ -13,10 +13,8 @@ namespace karvo::server {
 
 namespace {
 
-// The bytes of a task's texts, as an SQL expression; what the account's budget counts.
-const QString kTaskBytes =
-    QStringLiteral("length(CAST(title AS BLOB)) + COALESCE(length(CAST(description AS BLOB)), 0) + "
-                   "length(CAST(checklist AS BLOB))");
+// The bytes of a task's texts (a generated column); what the account's budget counts.
+const QString kTaskBytes = QStringLiteral("text_bytes");
 
 const QString kTaskColumns = QStringLiteral(
     "id,user_id,category_id,title,description,checklist,task_number,status,is_important,due_date,"

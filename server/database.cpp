@@ -10,6 +10,11 @@ namespace {
 
 QAtomicInt connectionCounter;
 
+// The bytes of a task's texts, of the row named by prefix ("" or "NEW.").
+#define TASK_TEXT_BYTES(prefix)                                                                    \
+    "length(CAST(" prefix "title AS BLOB)) + COALESCE(length(CAST(" prefix "description AS "       \
+    "BLOB)), 0) + length(CAST(" prefix "checklist AS BLOB))"
+
 // Each entry moves the schema one version up; applied in order inside a transaction.
 const QList<QStringList> &migrations()
 {
@@ -134,6 +139,19 @@ const QList<QStringList> &migrations()
             // A password mailed on request holds beside the old one until it is first used.
             "ALTER TABLE users ADD COLUMN reset_password_hash TEXT",
             "ALTER TABLE users ADD COLUMN reset_expires TEXT",
+        },
+        {
+            // The bytes of a task's texts, which an account's budget counts: kept beside the
+            // account in an index, so that adding them up reads no task. Triggers keep it.
+            "ALTER TABLE tasks ADD COLUMN text_bytes INTEGER NOT NULL DEFAULT 0",
+            "UPDATE tasks SET text_bytes = " TASK_TEXT_BYTES(""),
+            "CREATE INDEX tasks_user_bytes ON tasks(user_id, text_bytes)",
+            "CREATE TRIGGER tasks_bytes_insert AFTER INSERT ON tasks BEGIN "
+            "UPDATE tasks SET text_bytes = " TASK_TEXT_BYTES(
+                "NEW.") " WHERE rowid = NEW.rowid; END",
+            "CREATE TRIGGER tasks_bytes_update AFTER UPDATE OF title, description, checklist ON "
+            "tasks BEGIN UPDATE tasks SET text_bytes = " TASK_TEXT_BYTES(
+                "NEW.") " WHERE rowid = NEW.rowid; END",
         },
     };
     return steps;
