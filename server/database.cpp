@@ -178,7 +178,10 @@ Database::Database(const QString &path, Mode mode)
             mode == Mode::Reader
                 ? QList<const char *>{}
                 : QList<const char *>{"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON",
-                                      "PRAGMA synchronous=NORMAL"};
+                                      "PRAGMA synchronous=NORMAL",
+                                      // Nobody else writes, so the owner's pages stay valid:
+                                      // 16 MiB of them spare most reads of the file.
+                                      "PRAGMA cache_size=-16384"};
         for (const char *p : pragmas) {
             if (!pragma.exec(QString::fromLatin1(p)))
                 throw DatabaseError(std::string("pragma failed: ") + p);
