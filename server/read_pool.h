@@ -25,7 +25,8 @@ namespace karvo::server {
 // that the event loop keeps answering while lists are read and encoded. Writes stay on the
 // owner's connection; a read started after a write has committed sees it (WAL).
 //
-// A large job (a whole list) never takes the last free thread: small ones always find one.
+// A large job (a whole list) never takes the last free thread, so small ones always find one
+// (a pool of one thread runs everything in turn).
 class ReadPool {
 public:
     enum class Size { Small, Large };
