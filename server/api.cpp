@@ -91,7 +91,8 @@ Api::Api(Database &db, Mailer &mailer, WsHub &hub, const ServerOptions &options)
       m_passwordChanges(options.passwordChangesPerAccount, 15 * 60),
       m_suggestionsByAccount(options.suggestionsPerHour, 60 * 60),
       m_accountBackoff(options.failedSignInsPerAccount, 60 * 60, 24 * 60 * 60),
-      m_passwords(options.passwordThreads, options.maxPasswordJobs)
+      m_passwords(options.passwordThreads, options.maxPasswordJobs),
+      m_lists(options.listCacheBytes), m_reads(db.path(), options.readThreads)
 {
 }
 
@@ -143,12 +144,19 @@ const QList<Api::Route> &Api::_routes()
                 : method(m), path(p), access(a), asyncHandler(h)
             {
             }
+            Entry(const char *m, const char *p, Access a, ReadHandler h, bool isLarge = false)
+                : method(m), path(p), access(a), readHandler(h), large(isLarge)
+            {
+            }
             const char *method, *path;
             Access access;
             Handler handler = nullptr;
             AsyncHandler asyncHandler = nullptr;
+            ReadHandler readHandler = nullptr;
+            bool large = false;
         };
         const Access O = Access::Open, U = Access::User, A = Access::Admin;
+        const bool Large = true;
         // clang-format off
         const Entry entries[] = {
             {"POST",   "auth/login",                 O, &Api::_login},
@@ -166,10 +174,10 @@ const QList<Api::Route> &Api::_routes()
             {"POST",   "profile/restore-account",    U, &Api::_restoreAccount},
             {"POST",   "profile/telegram-link",      U, &Api::_createTelegramLink},
             {"DELETE", "profile/telegram",           U, &Api::_unlinkTelegram},
-            {"GET",    "tasks",                      U, &Api::_getTasks},
+            {"GET",    "tasks",                      U, &Api::_getTasks, Large},
             {"POST",   "tasks",                      U, &Api::_createTask},
-            {"GET",    "tasks/important",            U, &Api::_getTasksImportant},
-            {"GET",    "tasks/trashed",              U, &Api::_getTasksTrashed},
+            {"GET",    "tasks/important",            U, &Api::_getTasksImportant, Large},
+            {"GET",    "tasks/trashed",              U, &Api::_getTasksTrashed, Large},
             {"GET",    "tasks/completed",            U, &Api::_getTasksCompleted},
             {"DELETE", "tasks/trash/empty",          U, &Api::_emptyTrash},
             {"PUT",    "tasks/{id}",                 U, &Api::_updateTask},
@@ -180,7 +188,7 @@ const QList<Api::Route> &Api::_routes()
             {"POST",   "categories",                 U, &Api::_createCategory},
             {"PUT",    "categories/{id}",            U, &Api::_updateCategory},
             {"DELETE", "categories/{id}",            U, &Api::_deleteCategory},
-            {"GET",    "notes",                      U, &Api::_getNotes},
+            {"GET",    "notes",                      U, &Api::_getNotes, Large},
             {"POST",   "notes",                      U, &Api::_createNote},
             {"PUT",    "notes/{id}",                 U, &Api::_updateNote},
             {"DELETE", "notes/{id}",                 U, &Api::_deleteNote},
@@ -207,7 +215,7 @@ const QList<Api::Route> &Api::_routes()
         QList<Route> out;
         for (const Entry &e : entries)
             out.append({QByteArray(e.method), QString::fromLatin1(e.path).split(QLatin1Char('/')),
-                        e.access, e.handler, e.asyncHandler});
+                        e.access, e.handler, e.asyncHandler, e.readHandler, e.large});
         return out;
     }();
     return routes;
@@ -292,27 +300,70 @@ QCoro::Task<ApiResponse> Api::_dispatch(ApiRequest r)
             throw HttpError{400, QStringLiteral("Malformed JSON")};
         body = RequestBody(doc.object());
     }
+    QStringList ids;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        if (match->pattern[i] == kIdSegment)
+            ids.append(segments[i]);
+    }
+    if (match->readHandler)
+        co_return co_await _read(match, std::move(r), std::move(body), std::move(ids));
     const UserRow me = match->access == Access::Open ? UserRow() : _authenticate(r);
     if (match->access == Access::Admin)
         _requireAdmin(me);
-    Call call{r, body, me, {}};
-    for (qsizetype i = 0; i < segments.size(); ++i) {
-        if (match->pattern[i] == kIdSegment)
-            call.ids.append(segments[i]);
-    }
+    Call call{r, body, me, std::move(ids)};
     // The handler's references (request, body, caller) live in this frame while it runs.
     if (match->asyncHandler)
         co_return co_await (this->*match->asyncHandler)(call);
     co_return (this->*match->handler)(call);
 }
 
+QCoro::Task<ApiResponse> Api::_read(const Route *route, ApiRequest r, RequestBody body,
+                                    QStringList ids)
+{
+    // What the pool hands back: the answer, and whose request it was.
+    struct Outcome {
+        QString userId;
+        ApiResponse response;
+    };
+    // A day's tasks are few; a whole list may be large.
+    const bool large = route->large && !r.query.hasQueryItem(QStringLiteral("date"));
+    // Everything the job uses is its own copy or safe to share (the cache locks, the options
+    // are not changed while the server runs).
+    std::function<Outcome(Database &)> job =
+        [handler = route->readHandler, lists = &m_lists, options = &m_options, r = std::move(r),
+         body = std::move(body), ids = std::move(ids)](Database &db) {
+            Outcome out;
+            const UserRow me = _findCaller(db, r);
+            out.userId = me.id;
+            Reader reader{db, *lists, *options};
+            try {
+                out.response = handler(reader, Call{r, body, me, ids});
+            } catch (const HttpError &e) {
+                out.response = ApiResponse{e.status, errorJson(e.text)};
+            }
+            ApiResponse &res = out.response;
+            if (r.acceptsGzip && res.gzipBody.isEmpty() && res.body.size() > kCompressAboveBytes)
+                res.gzipBody = gzipCompress(res.body);
+            return out;
+        };
+    Outcome out =
+        co_await m_reads.run(large ? ReadPool::Size::Large : ReadPool::Size::Small, std::move(job));
+    _recordActivity(out.userId);
+    co_return std::move(out.response);
+}
+
 // ---- sessions and accounts ----
 
 QString Api::userIdForToken(const QString &token)
 {
+    return _userIdForToken(m_db, token);
+}
+
+QString Api::_userIdForToken(Database &db, const QString &token)
+{
     if (token.isEmpty() || token.size() > 200)
         return {};
-    return m_db
+    return db
         .scalar(QStringLiteral("SELECT user_id FROM sessions WHERE token_hash = ?"),
                 {secretHash(token)})
         .toString();
@@ -327,25 +378,41 @@ QString Api::_sessionHash(const ApiRequest &r)
 
 UserRow Api::_authenticate(const ApiRequest &r)
 {
+    UserRow user = _findCaller(m_db, r);
+    _recordActivity(user.id);
+    return user;
+}
+
+UserRow Api::_findCaller(Database &db, const ApiRequest &r)
+{
     const HttpError unauthorized{401, QStringLiteral("Invalid username or password")};
     if (!r.authorization.startsWith("Bearer "))
         throw unauthorized;
     const QString token = QString::fromLatin1(r.authorization.mid(7).trimmed());
-    const QString userId = userIdForToken(token);
-    if (userId.isEmpty())
+    if (token.isEmpty() || token.size() > 200)
         throw unauthorized;
-    auto user = _loadUser(userId);
-    if (!user)
+    // The session and its account in one statement: every request asks this first.
+    static const QString sql = []() -> QString {
+        QStringList columns = kUserColumns.split(QLatin1Char(','));
+        for (QString &c : columns)
+            c.prepend(QStringLiteral("users."));
+        return QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
+               QStringLiteral(" FROM sessions JOIN users ON users.id = sessions.user_id "
+                              "WHERE sessions.token_hash = ?");
+    }();
+    QSqlQuery &q = db.exec(sql, {secretHash(token)});
+    if (!q.next())
         throw unauthorized;
-    _recordActivity(userId);
-    return *user;
+    UserRow user = readUser(q);
+    q.finish();
+    return user;
 }
 
-std::optional<UserRow> Api::_loadUser(const QString &id)
+std::optional<UserRow> Api::_loadUser(Database &db, const QString &id)
 {
-    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT ") + kUserColumns +
-                                 QStringLiteral(" FROM users WHERE id = ?"),
-                             {id});
+    QSqlQuery &q = db.exec(QStringLiteral("SELECT ") + kUserColumns +
+                               QStringLiteral(" FROM users WHERE id = ?"),
+                           {id});
     if (!q.next())
         return std::nullopt;
     UserRow u = readUser(q);

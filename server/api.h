@@ -3,8 +3,10 @@
 #include "database.h"
 #include "login_throttle.h"
 #include "password_worker.h"
+#include "read_pool.h"
 #include "request_body.h"
 #include "server_options.h"
+#include "task_list_cache.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -32,6 +34,8 @@ struct ApiRequest {
     QByteArray authorization;
     // The client's address, for the limits kept per source.
     QHostAddress peer;
+    // Whether the client takes a gzip-compressed answer.
+    bool acceptsGzip = false;
 };
 
 struct ApiResponse {
@@ -68,12 +72,15 @@ struct UserRow {
     QString resetPasswordHash, resetExpires;
 };
 
-// The REST operations under /api. Everything runs on the server's thread, so no locking is
-// needed around the database or the caches; only password hashing runs on worker threads,
-// and the requests that wait for it are answered once it is done.
+// The REST operations under /api. Writes, and every state of the Api object, stay on the
+// server's thread. The list reads (and the sign-in check before them) run on the read pool
+// with its own connections, and password hashing on its own workers; a request that waits
+// for either is answered once it is done.
 class Api {
 public:
     static constexpr int kMaxBodyBytes = 1024 * 1024;
+    // An answer larger than this is sent gzip-compressed to a client that takes it.
+    static constexpr qsizetype kCompressAboveBytes = 64 * 1024;
     // Generous limits on what one account may store.
     static constexpr qsizetype kMaxTitleChars = 1000;
     static constexpr qsizetype kMaxTextChars = 100000;
@@ -98,7 +105,7 @@ public:
     // Password hashings queued or running.
     int passwordJobs() const { return m_passwords.pending(); }
     // Bytes held by the cache of full task lists.
-    qsizetype cachedListBytes() const { return m_cachedBytes; }
+    qsizetype cachedListBytes() const { return m_lists.bytes(); }
 
     QDateTime now() const { return m_options.now(); }
     QString nowText() const;
@@ -122,6 +129,14 @@ private:
         const QString &id() const { return ids.constFirst(); }
     };
     using Handler = ApiResponse (Api::*)(const Call &);
+    // What a read on the pool may use: its thread's connection and what is safe to share.
+    struct Reader {
+        Database &db;
+        TaskListCache &lists;
+        const ServerOptions &options;
+    };
+    // Reads that run on the pool; static, so that they cannot reach the Api's own state.
+    using ReadHandler = ApiResponse (*)(Reader &, const Call &);
     // Operations that wait for password hashing.
     using AsyncHandler = QCoro::Task<ApiResponse> (Api::*)(Call);
     enum class Access { Open, User, Admin };
@@ -131,9 +146,16 @@ private:
         Access access;
         Handler handler = nullptr;
         AsyncHandler asyncHandler = nullptr;
+        ReadHandler readHandler = nullptr;
+        // A read whose answer may be large (a whole list): it never takes the pool's last
+        // free thread.
+        bool large = false;
     };
     static const QList<Route> &_routes();
     QCoro::Task<ApiResponse> _dispatch(ApiRequest r);
+    // Signs the caller in and runs the route's read on the pool.
+    QCoro::Task<ApiResponse> _read(const Route *route, ApiRequest r, RequestBody body,
+                                   QStringList ids);
 
     // sign-in and registration (open)
     QCoro::Task<ApiResponse> _login(Call c);
@@ -153,10 +175,10 @@ private:
     ApiResponse _createTelegramLink(const Call &c);
     ApiResponse _unlinkTelegram(const Call &c);
     // tasks
-    ApiResponse _getTasks(const Call &c);
-    ApiResponse _getTasksImportant(const Call &c);
-    ApiResponse _getTasksTrashed(const Call &c);
-    ApiResponse _getTasksCompleted(const Call &c);
+    static ApiResponse _getTasks(Reader &rd, const Call &c);
+    static ApiResponse _getTasksImportant(Reader &rd, const Call &c);
+    static ApiResponse _getTasksTrashed(Reader &rd, const Call &c);
+    static ApiResponse _getTasksCompleted(Reader &rd, const Call &c);
     ApiResponse _createTask(const Call &c);
     ApiResponse _updateTask(const Call &c);
     ApiResponse _trashTask(const Call &c);
@@ -164,11 +186,11 @@ private:
     ApiResponse _purgeTask(const Call &c);
     ApiResponse _emptyTrash(const Call &c);
     // categories, notes, reminder settings
-    ApiResponse _getCategories(const Call &c);
+    static ApiResponse _getCategories(Reader &rd, const Call &c);
     ApiResponse _createCategory(const Call &c);
     ApiResponse _updateCategory(const Call &c);
     ApiResponse _deleteCategory(const Call &c);
-    ApiResponse _getNotes(const Call &c);
+    static ApiResponse _getNotes(Reader &rd, const Call &c);
     ApiResponse _createNote(const Call &c);
     ApiResponse _updateNote(const Call &c);
     ApiResponse _deleteNote(const Call &c);
@@ -194,7 +216,11 @@ private:
 
     // accounts
     UserRow _authenticate(const ApiRequest &r);
-    std::optional<UserRow> _loadUser(const QString &id);
+    // The account of the request's session token; 401 without one. Reads only.
+    static UserRow _findCaller(Database &db, const ApiRequest &r);
+    static QString _userIdForToken(Database &db, const QString &token);
+    static std::optional<UserRow> _loadUser(Database &db, const QString &id);
+    std::optional<UserRow> _loadUser(const QString &id) { return _loadUser(m_db, id); }
     std::optional<UserRow> _loadUserByUsername(const QString &username);
     QByteArray _userJson(const UserRow &u) const;
     QByteArray _authResult(const QString &userId, const QString &token);
@@ -227,8 +253,10 @@ private:
     void _checkTaskBudget(const QString &userId, const QString &taskId, qint64 bytesBefore);
 
     // records
-    std::optional<QByteArray> _taskJson(const QString &userId, const QString &id);
-    QByteArray _taskList(const QString &where, const QVariantList &args, const QString &order);
+    static std::optional<QByteArray> _taskJson(Database &db, const QString &userId,
+                                               const QString &id);
+    static QByteArray _taskList(Database &db, const QString &where, const QVariantList &args,
+                                const QString &order);
     // Proves the task is the caller's (404 otherwise); true when it is in the trash.
     bool _taskIsTrashed(const QString &userId, const QString &id);
     std::optional<QByteArray> _categoryJson(const QString &userId, const QString &id);
@@ -246,7 +274,7 @@ private:
     void _applyTaskFields(const RequestBody &b, const QString &userId, QStringList &columns,
                           QVariantList &values);
     void _tasksChanged(const QString &userId) { _dropCachedList(userId); }
-    void _dropCachedList(const QString &userId);
+    void _dropCachedList(const QString &userId) { m_lists.drop(userId); }
 
     // suggestions
     int _adminBadgeCount();
@@ -275,16 +303,9 @@ private:
     PasswordWorker m_passwords;
     QSet<QString> m_activitySeen;
     QString m_activityHour;
-    // The full task lists last served, by account, within a budget of bytes; the least
-    // recently used go first.
-    struct CachedList {
-        QByteArray json, gzip;
-        quint64 lastUse = 0;
-        qsizetype bytes() const { return json.size() + gzip.size(); }
-    };
-    QHash<QString, CachedList> m_allTasksCache;
-    qsizetype m_cachedBytes = 0;
-    quint64 m_cacheClock = 0;
+    TaskListCache m_lists;
+    // Last: its workers use the cache and the options, so they stop first.
+    ReadPool m_reads;
 };
 
 } // namespace karvo::server

@@ -150,12 +150,12 @@ QByteArray Api::_settingsJson(const QString &userId)
     return w.take();
 }
 
-ApiResponse Api::_getCategories(const Call &c)
+ApiResponse Api::_getCategories(Reader &rd, const Call &c)
 {
-    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT ") + kCategoryColumns +
-                                 QStringLiteral(" FROM categories WHERE user_id = ? ORDER BY "
-                                                "sort_order, created_at"),
-                             {c.me.id});
+    QSqlQuery &q = rd.db.exec(QStringLiteral("SELECT ") + kCategoryColumns +
+                                  QStringLiteral(" FROM categories WHERE user_id = ? ORDER BY "
+                                                 "sort_order, created_at"),
+                              {c.me.id});
     JsonWriter w;
     w.beginArray();
     while (q.next())
@@ -256,12 +256,12 @@ ApiResponse Api::_deleteCategory(const Call &c)
     return {200, QByteArrayLiteral("{\"success\":true}")};
 }
 
-ApiResponse Api::_getNotes(const Call &c)
+ApiResponse Api::_getNotes(Reader &rd, const Call &c)
 {
-    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT ") + kNoteColumns +
-                                 QStringLiteral(" FROM notes WHERE user_id = ? ORDER BY "
-                                                "created_at DESC"),
-                             {c.me.id});
+    QSqlQuery &q = rd.db.exec(QStringLiteral("SELECT ") + kNoteColumns +
+                                  QStringLiteral(" FROM notes WHERE user_id = ? ORDER BY "
+                                                 "created_at DESC"),
+                              {c.me.id});
     JsonWriter w;
     w.beginArray();
     while (q.next())

@@ -13,10 +13,8 @@ namespace karvo::server {
 
 namespace {
 
-// The bytes of a task's texts, as an SQL expression; what the account's budget counts.
-const QString kTaskBytes =
-    QStringLiteral("length(CAST(title AS BLOB)) + COALESCE(length(CAST(description AS BLOB)), 0) + "
-                   "length(CAST(checklist AS BLOB))");
+// The bytes of a task's texts (a generated column); what the account's budget counts.
+const QString kTaskBytes = QStringLiteral("text_bytes");
 
 const QString kTaskColumns = QStringLiteral(
     "id,user_id,category_id,title,description,checklist,task_number,status,is_important,due_date,"
@@ -130,11 +128,11 @@ QByteArray normaliseChecklist(const QJsonValue &value)
 
 } // namespace
 
-std::optional<QByteArray> Api::_taskJson(const QString &userId, const QString &id)
+std::optional<QByteArray> Api::_taskJson(Database &db, const QString &userId, const QString &id)
 {
-    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT ") + kTaskColumns +
-                                 QStringLiteral(" FROM tasks WHERE id = ? AND user_id = ?"),
-                             {id, userId});
+    QSqlQuery &q = db.exec(QStringLiteral("SELECT ") + kTaskColumns +
+                               QStringLiteral(" FROM tasks WHERE id = ? AND user_id = ?"),
+                           {id, userId});
     if (!q.next())
         return std::nullopt;
     JsonWriter w;
@@ -143,12 +141,13 @@ std::optional<QByteArray> Api::_taskJson(const QString &userId, const QString &i
     return w.take();
 }
 
-QByteArray Api::_taskList(const QString &where, const QVariantList &args, const QString &order)
+QByteArray Api::_taskList(Database &db, const QString &where, const QVariantList &args,
+                          const QString &order)
 {
     QSqlQuery &q =
-        m_db.exec(QStringLiteral("SELECT ") + kTaskColumns + QStringLiteral(" FROM tasks WHERE ") +
-                      where + QStringLiteral(" ORDER BY ") + order,
-                  args);
+        db.exec(QStringLiteral("SELECT ") + kTaskColumns + QStringLiteral(" FROM tasks WHERE ") +
+                    where + QStringLiteral(" ORDER BY ") + order,
+                args);
     JsonWriter w;
     w.reserve(4096);
     w.beginArray();
@@ -245,73 +244,53 @@ bool Api::_taskIsTrashed(const QString &userId, const QString &id)
     return trashed;
 }
 
-ApiResponse Api::_getTasks(const Call &c)
+ApiResponse Api::_getTasks(Reader &rd, const Call &c)
 {
     const QUrlQuery &query = c.request.query;
     if (query.hasQueryItem(QStringLiteral("date"))) {
         const QString day = query.queryItemValue(QStringLiteral("date"));
         if (!QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid())
             throw HttpError{400, QStringLiteral("Invalid date")};
-        return {200, _taskList(QStringLiteral("user_id = ? AND deleted_at IS NULL AND "
+        return {200, _taskList(rd.db,
+                               QStringLiteral("user_id = ? AND deleted_at IS NULL AND "
                                               "due_date = ?"),
                                {c.me.id, day}, QStringLiteral("task_number"))};
     }
     // The full list is what every client loads at start; keep it (and its gzip form)
     // until the account's tasks change, within the cache's budget.
-    auto it = m_allTasksCache.find(c.me.id);
-    if (it != m_allTasksCache.end()) {
-        it->lastUse = ++m_cacheClock;
-        return {200, it->json, it->gzip};
-    }
-    QByteArray json = _taskList(QStringLiteral("user_id = ? AND deleted_at IS NULL"), {c.me.id},
-                                QStringLiteral("task_number"));
+    if (auto cached = rd.lists.find(c.me.id))
+        return {200, std::move(cached->json), std::move(cached->gzip)};
+    // Taken before the read: a write committed meanwhile keeps this list out of the cache.
+    const quint64 generation = rd.lists.generation(c.me.id);
+    QByteArray json = _taskList(rd.db, QStringLiteral("user_id = ? AND deleted_at IS NULL"),
+                                {c.me.id}, QStringLiteral("task_number"));
+    if (rd.options.onListRead)
+        rd.options.onListRead();
     QByteArray gz = json.size() > 8192 ? gzipCompress(json) : QByteArray();
-    const qsizetype size = json.size() + gz.size();
-    const qsizetype budget = m_options.listCacheBytes;
-    // A list bigger than a quarter of the budget is served without being kept.
-    if (size <= budget / 4) {
-        while (m_cachedBytes + size > budget && !m_allTasksCache.isEmpty()) {
-            auto oldest = m_allTasksCache.begin();
-            for (auto i = m_allTasksCache.begin(); i != m_allTasksCache.end(); ++i) {
-                if (i->lastUse < oldest->lastUse)
-                    oldest = i;
-            }
-            m_cachedBytes -= oldest->bytes();
-            m_allTasksCache.erase(oldest);
-        }
-        m_allTasksCache.insert(c.me.id, {json, gz, ++m_cacheClock});
-        m_cachedBytes += size;
-    }
+    rd.lists.offer(c.me.id, generation, {json, gz});
     return {200, std::move(json), std::move(gz)};
 }
 
-void Api::_dropCachedList(const QString &userId)
+ApiResponse Api::_getTasksImportant(Reader &rd, const Call &c)
 {
-    const auto it = m_allTasksCache.find(userId);
-    if (it == m_allTasksCache.end())
-        return;
-    m_cachedBytes -= it->bytes();
-    m_allTasksCache.erase(it);
-}
-
-ApiResponse Api::_getTasksImportant(const Call &c)
-{
-    return {200, _taskList(QStringLiteral("user_id = ? AND deleted_at IS NULL AND "
+    return {200, _taskList(rd.db,
+                           QStringLiteral("user_id = ? AND deleted_at IS NULL AND "
                                           "is_important = 1 AND status <> 'done'"),
                            {c.me.id}, QStringLiteral("due_date IS NULL, due_date, task_number"))};
 }
 
-ApiResponse Api::_getTasksTrashed(const Call &c)
+ApiResponse Api::_getTasksTrashed(Reader &rd, const Call &c)
 {
-    return {200, _taskList(QStringLiteral("user_id = ? AND deleted_at IS NOT NULL"), {c.me.id},
-                           QStringLiteral("deleted_at DESC"))};
+    return {200, _taskList(rd.db, QStringLiteral("user_id = ? AND deleted_at IS NOT NULL"),
+                           {c.me.id}, QStringLiteral("deleted_at DESC"))};
 }
 
-ApiResponse Api::_getTasksCompleted(const Call &c)
+ApiResponse Api::_getTasksCompleted(Reader &rd, const Call &c)
 {
     const QUrlQuery &query = c.request.query;
     const auto [limit, offset] = _readPage(query, 20);
-    return {200, _taskList(QStringLiteral("user_id = ? AND deleted_at IS NULL AND status = 'done'"),
+    return {200, _taskList(rd.db,
+                           QStringLiteral("user_id = ? AND deleted_at IS NULL AND status = 'done'"),
                            {c.me.id, limit, offset},
                            QStringLiteral("updated_at DESC, task_number DESC LIMIT ? OFFSET ?"))};
 }
@@ -348,7 +327,7 @@ ApiResponse Api::_createTask(const Call &c)
     _checkTaskBudget(me.id, QString(), 0);
     tx.commit();
     _tasksChanged(me.id);
-    const QByteArray json = *_taskJson(me.id, id);
+    const QByteArray json = *_taskJson(m_db, me.id, id);
     m_hub.sendToUser(me.id, "task_created", json);
     return {200, json};
 }
@@ -402,7 +381,7 @@ ApiResponse Api::_updateTask(const Call &c)
     _checkTaskBudget(me.id, id, before);
     tx.commit();
     _tasksChanged(me.id);
-    const QByteArray json = *_taskJson(me.id, id);
+    const QByteArray json = *_taskJson(m_db, me.id, id);
     m_hub.sendToUser(me.id, "task_updated", json);
     return {200, json};
 }
@@ -434,7 +413,7 @@ ApiResponse Api::_restoreTask(const Call &c)
                   {nowText(), id, me.id});
         _tasksChanged(me.id);
     }
-    const QByteArray json = *_taskJson(me.id, id);
+    const QByteArray json = *_taskJson(m_db, me.id, id);
     if (trashed)
         m_hub.sendToUser(me.id, "task_created", json);
     return {200, json};

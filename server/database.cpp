@@ -10,6 +10,11 @@ namespace {
 
 QAtomicInt connectionCounter;
 
+// The bytes of a task's texts, of the row named by prefix ("" or "NEW.").
+#define TASK_TEXT_BYTES(prefix)                                                                    \
+    "length(CAST(" prefix "title AS BLOB)) + COALESCE(length(CAST(" prefix "description AS "       \
+    "BLOB)), 0) + length(CAST(" prefix "checklist AS BLOB))"
+
 // Each entry moves the schema one version up; applied in order inside a transaction.
 const QList<QStringList> &migrations()
 {
@@ -135,35 +140,79 @@ const QList<QStringList> &migrations()
             "ALTER TABLE users ADD COLUMN reset_password_hash TEXT",
             "ALTER TABLE users ADD COLUMN reset_expires TEXT",
         },
+        {
+            // The bytes of a task's texts, which an account's budget counts: kept beside the
+            // account in an index, so that adding them up reads no task. Triggers keep it.
+            "ALTER TABLE tasks ADD COLUMN text_bytes INTEGER NOT NULL DEFAULT 0",
+            "UPDATE tasks SET text_bytes = " TASK_TEXT_BYTES(""),
+            "CREATE INDEX tasks_user_bytes ON tasks(user_id, text_bytes)",
+            "CREATE TRIGGER tasks_bytes_insert AFTER INSERT ON tasks BEGIN "
+            "UPDATE tasks SET text_bytes = " TASK_TEXT_BYTES(
+                "NEW.") " WHERE rowid = NEW.rowid; END",
+            "CREATE TRIGGER tasks_bytes_update AFTER UPDATE OF title, description, checklist ON "
+            "tasks BEGIN UPDATE tasks SET text_bytes = " TASK_TEXT_BYTES(
+                "NEW.") " WHERE rowid = NEW.rowid; END",
+        },
     };
     return steps;
 }
 
 } // namespace
 
-Database::Database(const QString &path)
+Database::Database(const QString &path, Mode mode)
     : m_connection(QStringLiteral("karvo-server-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
 {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(path);
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!m_db.open())
-        throw DatabaseError("cannot open database: " + m_db.lastError().text().toStdString());
-    QSqlQuery pragma(m_db);
-    for (const char *p :
-         {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL"}) {
-        if (!pragma.exec(QString::fromLatin1(p)))
-            throw DatabaseError(std::string("pragma failed: ") + p);
+    m_db.setConnectOptions(mode == Mode::Reader
+                               ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                               : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!m_db.open()) {
+        const std::string error = m_db.lastError().text().toStdString();
+        _close();
+        throw DatabaseError("cannot open database: " + error);
     }
-    _migrate();
+    try {
+        QSqlQuery pragma(m_db);
+        const auto pragmas =
+            mode == Mode::Reader
+                ? QList<const char *>{}
+                : QList<const char *>{"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON",
+                                      "PRAGMA synchronous=NORMAL",
+                                      // Nobody else writes, so the owner's pages stay valid:
+                                      // 16 MiB of them spare most reads of the file.
+                                      "PRAGMA cache_size=-16384"};
+        for (const char *p : pragmas) {
+            if (!pragma.exec(QString::fromLatin1(p)))
+                throw DatabaseError(std::string("pragma failed: ") + p);
+        }
+        if (mode == Mode::Owner)
+            _migrate();
+    } catch (...) {
+        _close();
+        throw;
+    }
 }
 
 Database::~Database()
+{
+    _close();
+}
+
+void Database::_close()
 {
     m_statements.clear();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
+}
+
+void Database::finishAll()
+{
+    for (auto &[sql, query] : m_statements) {
+        if (query->isActive())
+            query->finish();
+    }
 }
 
 int Database::schemaVersion()

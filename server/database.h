@@ -17,10 +17,17 @@ public:
 };
 
 // The server's one SQLite file: WAL, foreign keys on, schema migrated at open.
-// Every statement goes through exec() with bound parameters.
+// Every statement goes through exec() with bound parameters. A connection belongs to the
+// thread that opened it.
 class Database {
 public:
-    explicit Database(const QString &path);
+    enum class Mode {
+        // The one connection that writes; it migrates the schema.
+        Owner,
+        // A read-only connection beside the owner's (WAL lets it read while the owner writes).
+        Reader,
+    };
+    explicit Database(const QString &path, Mode mode = Mode::Owner);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -32,14 +39,21 @@ public:
     // The first column of the first row, or an invalid QVariant.
     QVariant scalar(const QString &sql, const QVariantList &args = {});
 
+    // Ends every statement still open, so that the next read starts from the latest
+    // commit: a statement left open keeps its snapshot of the file.
+    void finishAll();
+
     void begin();
     void commit();
     void rollback();
 
     int schemaVersion();
+    QString path() const { return m_db.databaseName(); }
 
 private:
     void _migrate();
+    // Forgets the connection: also from Qt's list of connections.
+    void _close();
 
     QString m_connection;
     QSqlDatabase m_db;

@@ -342,6 +342,7 @@ private:
         r.body = std::exchange(m_body, {});
         r.authorization = m_head.value("authorization");
         r.peer = m_socket->peerAddress();
+        r.acceptsGzip = m_head.accepts("gzip");
         // Nothing more is read until the answer is out.
         m_state = State::Handling;
         m_timer.stop();
@@ -362,7 +363,8 @@ private:
     void _answer(ApiResponse res, bool keepAlive)
     {
         const bool gzipOk = m_head.accepts("gzip");
-        if (gzipOk && res.gzipBody.isEmpty() && res.body.size() > 64 * 1024)
+        // The reads on the pool come compressed; what is left is compressed here.
+        if (gzipOk && res.gzipBody.isEmpty() && res.body.size() > Api::kCompressAboveBytes)
             res.gzipBody = gzipCompress(res.body);
         const bool gzip = gzipOk && !res.gzipBody.isEmpty();
         _write(res.status, gzip ? res.gzipBody : res.body, gzip, !keepAlive,

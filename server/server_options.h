@@ -56,6 +56,12 @@ struct ServerOptions {
     } limits;
     // Memory the cache of full task lists may hold.
     qsizetype listCacheBytes = 64 * 1024 * 1024;
+    // Lists are read and encoded on these threads, each with its own connection to the
+    // database; writes stay on the server's thread.
+    int readThreads = 2;
+    // Called on a read thread once a full task list has been read, before it is encoded and
+    // kept (tests hold the build there, or make it fail).
+    std::function<void()> onListRead;
     // Per client address, in a sliding window: sign-in attempts (login, anonymous) per
     // minute, new accounts per hour, password resets per 15 minutes.
     int signInsPerAddress = 60;

@@ -3,7 +3,10 @@
 //  2. The everyday mix: 500 accounts with 200 tasks each, every account's WebSocket open,
 //     70 % GET /api/tasks?date=..., 20 % PUT /api/tasks/<id>, 10 % POST /api/tasks; at the
 //     end every account must have received exactly the events of its own changes.
-// Prints p50, p99 and requests per second for each phase, and the server's resident memory.
+// Prints p50, p99 and requests per second for each phase, and the server's resident memory;
+// for the mix also the CPU the server and this load generator used per request. The mix's
+// WebSockets come from 127.0.0.10-17 (the server keeps 64 connections per address).
+// The everyday mix alone: --tasks 0 --gets 0 --puts 0 --accounts 200 --account-tasks 100
 //
 //   bench_server_load [--server PATH] [--tasks 10000] [--connections 50]
 //                     [--gets 1000] [--puts 5000] [--accounts 500] [--account-tasks 200]
@@ -40,6 +43,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 struct Options {
@@ -67,6 +72,21 @@ double residentMb(qint64 pid)
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
+}
+
+// CPU seconds (user and system) a process has used so far, from /proc.
+double cpuSeconds(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    // The fields after the command's closing parenthesis; utime and stime are the 12th and
+    // 13th of them.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 // Runs `total` requests, keeping `connections` in flight, one QNetworkAccessManager
@@ -133,6 +153,84 @@ private:
     std::vector<std::unique_ptr<QNetworkAccessManager>> m_nams;
 };
 
+// A WebSocket client on a TLS socket bound to a source address of its own: the server
+// keeps at most 64 connections per address, and QWebSocket cannot choose its address.
+// It only listens: every text message the server sends goes to onText.
+class RawWebSocket : public QObject {
+public:
+    using OnText = std::function<void(const QByteArray &)>;
+
+    RawWebSocket(const QSslConfiguration &tls, const QString &from, quint16 port,
+                 const QByteArray &target, OnText onText)
+        : m_onText(std::move(onText))
+    {
+        m_socket.bind(QHostAddress(from));
+        m_socket.setSslConfiguration(tls);
+        m_socket.setPeerVerifyName(QStringLiteral("localhost"));
+        QObject::connect(&m_socket, &QSslSocket::encrypted, this, [this, target] {
+            m_socket.write("GET " + target +
+                           " HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\n"
+                           "Connection: Upgrade\r\nSec-WebSocket-Key: "
+                           "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        });
+        QObject::connect(&m_socket, &QSslSocket::readyRead, this, [this] { _read(); });
+        m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    }
+
+    void close() { m_socket.abort(); }
+
+private:
+    void _read()
+    {
+        m_buffer += m_socket.readAll();
+        if (!m_upgraded) {
+            const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            if (!m_buffer.startsWith("HTTP/1.1 101")) {
+                m_socket.abort();
+                return;
+            }
+            m_buffer.remove(0, end + 4);
+            m_upgraded = true;
+        }
+        // Frames from the server are not masked.
+        while (m_buffer.size() >= 2) {
+            const auto byte = [this](qsizetype i) { return quint64(quint8(m_buffer[i])); };
+            quint64 length = byte(1) & 0x7f;
+            qsizetype at = 2;
+            if (length == 126) {
+                if (m_buffer.size() < 4)
+                    return;
+                length = byte(2) << 8 | byte(3);
+                at = 4;
+            } else if (length == 127) {
+                if (m_buffer.size() < 10)
+                    return;
+                length = 0;
+                for (qsizetype i = 2; i < 10; ++i)
+                    length = length << 8 | byte(i);
+                at = 10;
+            }
+            if (quint64(m_buffer.size() - at) < length)
+                return;
+            const bool fin = byte(0) & 0x80;
+            const int opcode = int(byte(0) & 0x0f);
+            if (opcode == 1 || opcode == 0)
+                m_message += m_buffer.mid(at, qsizetype(length));
+            m_buffer.remove(0, at + qsizetype(length));
+            if ((opcode == 1 || opcode == 0) && fin)
+                m_onText(std::exchange(m_message, {}));
+        }
+    }
+
+    QSslSocket m_socket;
+    OnText m_onText;
+    QByteArray m_buffer;
+    QByteArray m_message;
+    bool m_upgraded = false;
+};
+
 double percentile(std::vector<double> v, double p)
 {
     if (v.empty())
@@ -157,8 +255,8 @@ QByteArray dayOf(int i)
 }
 
 // Phase 2: many accounts, each with its WebSocket open, under the everyday mix.
-bool runEverydayMix(const Options &o, const QString &base, const QSslConfiguration &tls,
-                    LoadRunner &runner, qint64 serverPid)
+bool runEverydayMix(const Options &o, const QString &base, quint16 port,
+                    const QSslConfiguration &tls, LoadRunner &runner, qint64 serverPid)
 {
     auto request = [&](const QString &path, const QString &token) {
         QNetworkRequest req(QUrl(base + path));
@@ -180,7 +278,7 @@ bool runEverydayMix(const Options &o, const QString &base, const QSslConfigurati
         int expectedEvents = 0;
         int receivedEvents = 0;
         int foreignEvents = 0;
-        std::unique_ptr<QWebSocket> ws;
+        std::unique_ptr<RawWebSocket> ws;
         bool connected = false;
     };
     std::vector<AccountState> accounts(size_t(o.accounts));
@@ -225,37 +323,32 @@ bool runEverydayMix(const Options &o, const QString &base, const QSslConfigurati
         });
     report("POST /api/tasks (seeding)", seeded);
 
-    // Every account's live channel, counting what arrives and whose it is.
-    QString wsBase = base;
-    wsBase.replace(QStringLiteral("https://"), QStringLiteral("wss://"));
-    wsBase.chop(4); // "/api"
+    // Every account's live channel, counting what arrives and whose it is. The sockets come
+    // from 127.0.0.10 to 127.0.0.17, as from a few households, within the per-address caps.
     int connected = 0;
-    for (auto &a : accounts) {
-        a.ws = std::make_unique<QWebSocket>();
-        a.ws->setSslConfiguration(tls);
-        AccountState *state = &a;
-        QObject::connect(a.ws.get(), &QWebSocket::textMessageReceived, a.ws.get(),
-                         [state, &connected](const QString &text) {
-                             const QJsonObject frame =
-                                 QJsonDocument::fromJson(text.toUtf8()).object();
-                             const QString event = frame.value("event").toString();
-                             if (event == QLatin1String("connected")) {
-                                 state->connected = true;
-                                 ++connected;
-                                 return;
-                             }
-                             if (event != QLatin1String("task_created") &&
-                                 event != QLatin1String("task_updated"))
-                                 return;
-                             ++state->receivedEvents;
-                             const QString id =
-                                 frame.value("data").toObject().value("id").toString();
-                             // A created task's id is known once its POST has answered:
-                             // checked again at the end.
-                             if (!state->own.contains(id))
-                                 state->pendingIds.append(id);
-                         });
-        a.ws->open(QUrl(wsBase + QStringLiteral("/ws?token=") + a.token));
+    for (size_t i = 0; i < accounts.size(); ++i) {
+        AccountState *state = &accounts[i];
+        const QString from = QStringLiteral("127.0.0.%1").arg(10 + i % 8);
+        state->ws = std::make_unique<RawWebSocket>(
+            tls, from, port, "/ws?token=" + state->token.toLatin1(),
+            [state, &connected](const QByteArray &text) {
+                const QJsonObject frame = QJsonDocument::fromJson(text).object();
+                const QString event = frame.value("event").toString();
+                if (event == QLatin1String("connected")) {
+                    state->connected = true;
+                    ++connected;
+                    return;
+                }
+                if (event != QLatin1String("task_created") &&
+                    event != QLatin1String("task_updated"))
+                    return;
+                ++state->receivedEvents;
+                const QString id = frame.value("data").toObject().value("id").toString();
+                // A created task's id is known once its POST has answered: checked again
+                // at the end.
+                if (!state->own.contains(id))
+                    state->pendingIds.append(id);
+            });
     }
     QElapsedTimer waited;
     waited.start();
@@ -275,6 +368,8 @@ bool runEverydayMix(const Options &o, const QString &base, const QSslConfigurati
         const int roll = int(rng->bounded(100));
         p.kind = roll < 70 ? 0 : roll < 90 ? 1 : 2;
     }
+    const double serverCpuBefore = cpuSeconds(serverPid);
+    const double ownCpuBefore = cpuSeconds(QCoreApplication::applicationPid());
     const auto mix = runner.run(
         o.mix,
         [&](QNetworkAccessManager &n, int i) {
@@ -307,6 +402,12 @@ bool runEverydayMix(const Options &o, const QString &base, const QSslConfigurati
             }
         });
     report("mix 70/20/10 GET/PUT/POST", mix);
+    // What each request costs the server, whatever else shares the machine.
+    const double serverCpu = cpuSeconds(serverPid) - serverCpuBefore;
+    const double ownCpu = cpuSeconds(QCoreApplication::applicationPid()) - ownCpuBefore;
+    std::printf("CPU during the mix: server %.2f s (%.0f us a request, %.0f %% of a core), "
+                "load generator %.2f s\n",
+                serverCpu, serverCpu * 1e6 / double(o.mix), 100 * serverCpu / mix.seconds, ownCpu);
     std::printf("server resident memory: %.1f MB\n", residentMb(serverPid));
 
     // Let the last events arrive, then check every account.
@@ -839,7 +940,7 @@ int main(int argc, char **argv)
     report("GET+PUT alternating", mixed);
     std::printf("server resident memory: %.1f MB\n", residentMb(server.processId()));
 
-    if (o.runMix && !runEverydayMix(o, base, tls, runner, server.processId()))
+    if (o.runMix && !runEverydayMix(o, base, port, tls, runner, server.processId()))
         return 1;
 
     if (o.hold) {
