@@ -148,6 +148,11 @@ template <typename Record> std::optional<QList<Record>> decodeEachRecord(const Q
         } catch (const ParseError &) {
             return std::nullopt;
         }
+        if constexpr (std::is_same_v<Record, Task>) {
+            // Neighbours in a list mostly share the account, status and rule texts.
+            if (records.size() > 1)
+                records.last().shareTextsWith(records.at(records.size() - 2));
+        }
     }
     return records;
 }

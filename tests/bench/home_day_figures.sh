@@ -6,7 +6,8 @@
 #   2. The account gets 5,000 tasks, 1,000 of them recurring daily from a year back, so
 #      that today holds over 1,000 tasks.
 #   3. Peak resident memory of a karvo that shows today (it runs for a few seconds after
-#      the day's tasks came in, then ends), from /usr/bin/time -v.
+#      the day's tasks came in, then ends), from /usr/bin/time -v; then of one that opens the
+#      board.
 #   4. Start-up to the first frame of the home screen with that stored session, paired with
 #      the minimal_window baseline: median wall time of N runs each, and their ratio.
 # Usage: home_day_figures.sh BUILD_DIR [RUNS]   (TASKS=n for another account size; a fifth
@@ -121,6 +122,39 @@ done
 wait "$timed" 2>/dev/null || true
 [ -n "${SERVER_LOG_COPY:-}" ] && tail -n +"$((lines_before + 1))" "$work/server.log" >"$SERVER_LOG_COPY"
 echo "peak RSS with today shown: $(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/rss.txt") kB"
+
+# 3b. Peak RSS with the board shown: opened from the side menu by keyboard (Tab reaches its
+# first entry, Search; Down moves to Tasks, then Kanban). The board fetches the full list
+# again when it first shows, which the server's log tells.
+lines_before=$(wc -l <"$work/server.log")
+/usr/bin/time -v -o "$work/rss-board.txt" ${MEASURE_WRAPPER:-} "$karvo" "${app_args[@]}" >"$work/app3.log" 2>&1 &
+timed=$!
+for _ in $(seq 1 300); do
+  [ "$(tail -n +"$((lines_before + 1))" "$work/server.log" | grep -c "GET /api/tasks 200")" -ge 2 ] && break
+  sleep 0.1
+done
+sleep 2
+window="$(timeout 20 xdotool search --sync --name '^Karvo$' | head -1)" || fail "no Karvo window"
+for _ in $(seq 1 40); do
+  xdotool windowfocus --sync "$window" 2>/dev/null && break
+  sleep 0.25
+done
+xdotool key Tab
+sleep 0.3
+xdotool key Down Down Return
+board=""
+for _ in $(seq 1 200); do
+  if [ "$(tail -n +"$((lines_before + 1))" "$work/server.log" | grep -c "GET /api/tasks 200")" -ge 3 ]; then
+    board=1
+    break
+  fi
+  sleep 0.1
+done
+sleep 4
+for target in $(karvo_under "$timed"); do kill -TERM "$target" || true; done
+wait "$timed" 2>/dev/null || true
+[ -n "$board" ] || fail "the board did not open"
+echo "peak RSS with the board shown: $(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/rss-board.txt") kB"
 
 # 4. Start-up to the first frame, paired runs.
 [ "$runs" -gt 0 ] || exit 0

@@ -756,6 +756,9 @@ private Q_SLOTS:
             const QList<Task> list = run(m_api->getTasks());
             QCOMPARE(list.size(), tasks);
             QCOMPARE(list.last().title, QStringLiteral("Buy milk"));
+            // One copy of the texts the records hold alike, not one per record.
+            QVERIFY(list.first().userId.isSharedWith(list.last().userId));
+            QVERIFY(list.first().statusRaw.isSharedWith(list.last().statusRaw));
         }
         QCOMPARE(m_server->requests().size(), 1);
         QCOMPARE(m_server->requests().first().header("accept-encoding"), QByteArray("gzip"));
