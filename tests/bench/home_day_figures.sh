@@ -123,9 +123,9 @@ wait "$timed" 2>/dev/null || true
 [ -n "${SERVER_LOG_COPY:-}" ] && tail -n +"$((lines_before + 1))" "$work/server.log" >"$SERVER_LOG_COPY"
 echo "peak RSS with today shown: $(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/rss.txt") kB"
 
-# 3b. Peak RSS with the board shown: opened from the side menu by keyboard (Tab reaches its
-# first entry, Search; Down moves to Tasks, then Kanban). The board fetches the full list
-# again when it first shows, which the server's log tells.
+# 3b. Peak RSS with the board shown: opened from the side menu by keyboard (Tab reaches the
+# selected entry, Tasks; Down moves to Kanban). The board fetches the full list again when it
+# first shows, which the server's log tells (BOARD_SHOT=FILE keeps a screenshot to check).
 lines_before=$(wc -l <"$work/server.log")
 /usr/bin/time -v -o "$work/rss-board.txt" ${MEASURE_WRAPPER:-} "$karvo" "${app_args[@]}" >"$work/app3.log" 2>&1 &
 timed=$!
@@ -141,7 +141,7 @@ for _ in $(seq 1 40); do
 done
 xdotool key Tab
 sleep 0.3
-xdotool key Down Down Return
+xdotool key Down Return
 board=""
 for _ in $(seq 1 200); do
   if [ "$(tail -n +"$((lines_before + 1))" "$work/server.log" | grep -c "GET /api/tasks 200")" -ge 3 ]; then
@@ -151,6 +151,7 @@ for _ in $(seq 1 200); do
   sleep 0.1
 done
 sleep 4
+if [ -n "${BOARD_SHOT:-}" ]; then scrot -o "$BOARD_SHOT" || true; fi
 for target in $(karvo_under "$timed"); do kill -TERM "$target" || true; done
 wait "$timed" 2>/dev/null || true
 [ -n "$board" ] || fail "the board did not open"
