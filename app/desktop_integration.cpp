@@ -93,12 +93,19 @@ void DesktopIntegration::_update()
     m_updateQueued = false;
     if (!m_account)
         return;
-    QList<Task> tasks;
-    tasks.reserve(m_tasks.allTasks().size());
-    for (const Task &task : m_tasks.allTasks()) {
-        if (_isOwn(task))
-            tasks.append(task);
+    const QList<Task> &all = m_tasks.allTasks();
+    // Usually every task is the account's own: the list itself is handed on then, not a copy
+    // of thousands of records.
+    const bool allOwn =
+        std::all_of(all.cbegin(), all.cend(), [this](const Task &task) { return _isOwn(task); });
+    QList<Task> own;
+    if (!allOwn) {
+        for (const Task &task : all) {
+            if (_isOwn(task))
+                own.append(task);
+        }
     }
+    const QList<Task> &tasks = allOwn ? all : own;
     m_notifications.withdrawDelivered(tasks);
     m_notifications.replacePending(tasks, m_settings.settings());
     _updateBadge();
@@ -108,9 +115,7 @@ void DesktopIntegration::_updateBadge()
 {
     if (!m_account)
         return;
-    const QList<Task> overdue = m_tasks.overdueTasks();
-    _sendBadge(int(std::count_if(overdue.cbegin(), overdue.cend(),
-                                 [this](const Task &task) { return _isOwn(task); })));
+    _sendBadge(m_tasks.overdueCount([this](const Task &task) { return _isOwn(task); }));
     _armOverdueCheck();
 }
 

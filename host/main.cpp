@@ -29,6 +29,8 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -164,6 +166,13 @@ QStringList withoutGuiOptions(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // Large buffers (an answer's text, a list's records) go straight to the system and back
+    // when freed, instead of raising the heap's high-water mark for the rest of the run: a
+    // fixed threshold stops glibc from raising it after each such buffer. The few helper
+    // threads share two arenas rather than one each.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 2);
     if (asksForHelpOrVersion(argc, argv)) {
         // Answered without a display: no GUI application is needed for them.
         QCoreApplication app(argc, argv);

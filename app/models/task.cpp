@@ -131,6 +131,20 @@ Task Task::fromJson(const QJsonObject &json)
     return task;
 }
 
+void Task::shareTextsWith(const Task &other)
+{
+    const auto share = [](QString &mine, const QString &theirs) {
+        if (mine == theirs && !mine.isSharedWith(theirs))
+            mine = theirs;
+    };
+    share(userId, other.userId);
+    share(statusRaw, other.statusRaw);
+    if (categoryId && other.categoryId)
+        share(*categoryId, *other.categoryId);
+    if (recurrenceRule && other.recurrenceRule)
+        share(*recurrenceRule, *other.recurrenceRule);
+}
+
 QJsonObject Task::toJson() const
 {
     return toOrderedJson().toJsonObject();

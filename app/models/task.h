@@ -69,6 +69,9 @@ struct Task {
 
     // Throws ParseError naming the key at fault.
     static Task fromJson(const QJsonObject &json);
+    // Takes other's copy of each text the two hold equal (the account, the status, the
+    // category, the rule), so that a long list holds one copy of each instead of thousands.
+    void shareTextsWith(const Task &other);
     // The JSON form; QJsonObject sorts its keys, toOrderedJson()/toJsonBytes() keep the
     // record's key order.
     QJsonObject toJson() const;

@@ -104,28 +104,40 @@ DoneOccurrences TaskProvider::doneOccurrences() const
     return done;
 }
 
-QList<Task> TaskProvider::overdueTasks() const
+void TaskProvider::_forEachOverdue(const std::function<void(const Task &)> &fn) const
 {
     const FrozenClock at(m_clock.now());
     const QDateTime today = localMidnight(at.now().toLocalTime().date());
-    QList<Task> overdue;
     for (const Task &task : m_allTasks) {
         if (task.deletedAt || !task.dueDate || task.status == TaskStatus::done)
             continue;
         if (task.repeats()) {
             if (task.isOverdue(at))
-                overdue.append(task);
+                fn(task);
             continue;
         }
         // Tasks of earlier days are overdue and later ones are not; only a task due today
         // needs the time-of-day rule. Deciding the others here saves a local-time
         // conversion per task on large accounts.
         if (*task.dueDate < today)
-            overdue.append(task);
+            fn(task);
         else if (*task.dueDate == today && task.isOverdue(at))
-            overdue.append(task);
+            fn(task);
     }
+}
+
+QList<Task> TaskProvider::overdueTasks() const
+{
+    QList<Task> overdue;
+    _forEachOverdue([&overdue](const Task &task) { overdue.append(task); });
     return overdue;
+}
+
+int TaskProvider::overdueCount(const std::function<bool(const Task &)> &keep) const
+{
+    int count = 0;
+    _forEachOverdue([&](const Task &task) { count += !keep || keep(task) ? 1 : 0; });
+    return count;
 }
 
 Task TaskProvider::_effectiveTask(const Task &task, const QDateTime &date) const

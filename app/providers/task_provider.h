@@ -11,6 +11,7 @@
 #include <QString>
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 namespace karvo {
@@ -36,6 +37,9 @@ public:
     const QList<Task> &dayTasks() const { return m_dayTasks; }
     // Overdue tasks of allTasks that are not in the trash, in list order (Task::isOverdue).
     QList<Task> overdueTasks() const;
+    // How many tasks overdueTasks() holds (of those that pass keep, when given), without
+    // copying them: large accounts have thousands.
+    int overdueCount(const std::function<bool(const Task &)> &keep = {}) const;
     // The occurrences of series completed here today (toggleComplete), by task id. They show
     // as done on their days until the day changes; the server only keeps the moved due date.
     DoneOccurrences doneOccurrences() const;
@@ -129,6 +133,8 @@ private:
         QDate previousDue;
     };
     QList<DoneOccurrence> _doneToday() const;
+    // Calls fn for each task of overdueTasks(), in list order.
+    void _forEachOverdue(const std::function<void(const Task &)> &fn) const;
 
     ApiService &m_api;
     SyncService &m_sync;

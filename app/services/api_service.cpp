@@ -1,8 +1,10 @@
 #include "services/api_service.h"
 
 #include "l10n/language_code.h"
+#include "services/gzip_stream.h"
 #include "services/session_token.h"
 #include "services/store/storage_service.h"
+#include "utils/json_array_objects.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -124,6 +126,37 @@ template <typename Record> Record decodeRecord(int status, const QJsonValue &val
     }
 }
 
+// The records of a list answer parsed one element at a time, so that the whole list never
+// exists as one parsed document. nullopt when the body is not an array of objects that all
+// decode: the caller then parses it whole, which finds the fault the same way for every
+// answer.
+template <typename Record> std::optional<QList<Record>> decodeEachRecord(const QByteArray &body)
+{
+    const std::optional<QList<QByteArrayView>> objects = jsonArrayObjects(body);
+    if (!objects)
+        return std::nullopt;
+    QList<Record> records;
+    records.reserve(objects->size());
+    for (const QByteArrayView text : *objects) {
+        QJsonParseError err{};
+        const QJsonDocument doc =
+            QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), text.size()), &err);
+        if (err.error != QJsonParseError::NoError || !doc.isObject())
+            return std::nullopt;
+        try {
+            records.append(Record::fromJson(doc.object()));
+        } catch (const ParseError &) {
+            return std::nullopt;
+        }
+        if constexpr (std::is_same_v<Record, Task>) {
+            // Neighbours in a list mostly share the account, status and rule texts.
+            if (records.size() > 1)
+                records.last().shareTextsWith(records.at(records.size() - 2));
+        }
+    }
+    return records;
+}
+
 } // namespace
 
 ApiService::ApiService(StorageService &storage, const Settings &settings, Clock &clock,
@@ -197,6 +230,9 @@ QCoro::Task<ApiService::Answer> ApiService::_request(QByteArray method, QString 
     // token to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
+    // Packed answers are unpacked here as they arrive (see below), not by Qt: naming the
+    // encoding turns Qt's own unpacking off.
+    request.setRawHeader("Accept-Encoding", "gzip");
     // HTTP/1.1 only: requestSent() marks the end of the connect phase for the timeout.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
@@ -229,6 +265,29 @@ QCoro::Task<ApiService::Answer> ApiService::_request(QByteArray method, QString 
                      });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
                      [timer] { timer->reset(); });
+    // The answer is taken as it arrives and a packed one unpacked into the same buffer, so a
+    // long list is held once: Qt's own unpacking keeps every piece in a buffer of 256 KiB
+    // until the answer is read (17 MB for a list of 2.3 MB).
+    auto received = std::make_shared<QByteArray>();
+    auto unpacking = std::make_shared<std::unique_ptr<GzipStream>>();
+    auto packedFault = std::make_shared<bool>(false);
+    const auto take = [guard, received, unpacking, packedFault] {
+        if (!guard || !guard->isOpen())
+            return;
+        const QByteArray piece = guard->readAll();
+        if (!*unpacking) {
+            const QByteArray encoding = guard->rawHeader("Content-Encoding").trimmed().toLower();
+            if (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate")
+                *unpacking = std::make_unique<GzipStream>();
+            else if (!encoding.isEmpty() && encoding != "identity")
+                *packedFault = true;
+        }
+        if (*unpacking)
+            *packedFault = !(*unpacking)->feed(piece, *received) || *packedFault;
+        else
+            received->append(piece);
+    };
+    QObject::connect(reply.get(), &QIODevice::readyRead, reply.get(), take);
     auto untrusted = std::make_shared<bool>(false);
     QObject::connect(
         reply.get(), &QNetworkReply::sslErrors, reply.get(),
@@ -240,7 +299,11 @@ QCoro::Task<ApiService::Answer> ApiService::_request(QByteArray method, QString 
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // An aborted reply is closed: reading it would only print a warning.
-    const QByteArray answer = reply->isOpen() ? reply->readAll() : QByteArray();
+    if (reply->isOpen())
+        take();
+    else
+        received->clear();
+    QByteArray answer = std::move(*received);
     if (!statusAttr.isValid() || *timedOut)
         throw ApiError::connection(connectionReason(reply->error(), *timedOut, *untrusted));
     const int status = statusAttr.toInt();
@@ -257,7 +320,9 @@ QCoro::Task<ApiService::Answer> ApiService::_request(QByteArray method, QString 
         throw ApiError::status(status, _withoutToken(ApiError::serverMessageOf(answer), token));
     if (reply->error() != QNetworkReply::NoError) // the answer broke off
         throw ApiError::connection(connectionReason(reply->error(), false));
-    co_return Answer{status, answer};
+    if (*packedFault || (*unpacking && !(*unpacking)->isComplete()))
+        throw ApiError::badAnswer(status, QStringLiteral("the packed answer does not unpack"));
+    co_return Answer{status, std::move(answer)};
 }
 
 QCoro::Task<QJsonObject> ApiService::_object(QByteArray method, QString path,
@@ -293,6 +358,8 @@ template <typename Record>
 QCoro::Task<QList<Record>> ApiService::_list(QString path, QUrlQuery query)
 {
     Answer a = co_await _request("GET", std::move(path), std::move(query), std::nullopt);
+    if (std::optional<QList<Record>> records = decodeEachRecord<Record>(a.body))
+        co_return std::move(*records);
     const QJsonArray array = decodeArray(a.status, a.body);
     // The parsed array holds its own copy: a long list's text goes before its records grow.
     a.body = QByteArray();

@@ -901,6 +901,9 @@ private Q_SLOTS:
         QCOMPARE(ids(provider->overdueTasks()), (QStringList{"late", "ended"}));
         env->clock.setNow(QDateTime(QDate(2025, 3, 12), QTime(10, 1)));
         QCOMPARE(ids(provider->overdueTasks()), (QStringList{"late", "ended", "later"}));
+        // The count follows the same rule, and counts only what the filter keeps.
+        QCOMPARE(provider->overdueCount(), 3);
+        QCOMPARE(provider->overdueCount([](const Task &task) { return task.id != "ended"; }), 2);
     }
 
     void followsTheLiveChannelUntilDisposed()

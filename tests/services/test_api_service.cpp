@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+#include <zlib.h>
+
 using namespace karvo;
 using namespace karvo::test;
 using namespace std::chrono_literals;
@@ -38,6 +40,21 @@ const QByteArray kCategory =
 const QByteArray kNote =
     R"({"id":"n1","user_id":"u1","subject":"s","text":"t","color":null,)" + kStamp + "}";
 const QByteArray kSettings = R"({"id":"s1","user_id":"u1"})";
+
+QByteArray gzipped(const QByteArray &data)
+{
+    z_stream zs{};
+    deflateInit2(&zs, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&zs, uLong(data.size()))), Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(qsizetype(zs.total_out));
+    deflateEnd(&zs);
+    return out;
+}
 const QByteArray kSuggestion =
     R"({"id":"g1","user_id":"u1","title":"Idea","created_at":"2025-03-14T09:00:00.000Z"})";
 const QByteArray kReply =
@@ -699,6 +716,52 @@ private Q_SLOTS:
         QCOMPARE(e.kind(), ApiError::Kind::BadAnswer);
         QCOMPARE(e.httpStatus(), std::optional<int>(200));
         QVERIFY2(e.text().contains(QLatin1String("200")), qPrintable(e.text()));
+    }
+
+    // Answers come packed or plain; a packed one is unpacked as it arrives, also when it
+    // arrives in many pieces.
+    void packedAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("tasks"); // -1: a BadAnswer
+        const QByteArray two = "[" + kTask + "," + kTask + "]";
+        QByteArray many = "[" + kTask;
+        for (int i = 1; i < 3000; ++i)
+            many += "," + kTask;
+        many += "]";
+        QTest::newRow("plain") << QByteArray() << two << 2;
+        QTest::newRow("gzip") << QByteArray("gzip") << gzipped(two) << 2;
+        QTest::newRow("long gzip") << QByteArray("gzip") << gzipped(many) << 3000;
+        QTest::newRow("gzip cut short") << QByteArray("gzip") << gzipped(many).chopped(20) << -1;
+        QTest::newRow("gzip then more") << QByteArray("gzip") << gzipped(two) + "xyz" << -1;
+        QTest::newRow("said gzip, sent plain") << QByteArray("gzip") << two << -1;
+        QTest::newRow("unknown encoding") << QByteArray("br") << two << -1;
+    }
+    void packedAnswers()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, body);
+        QFETCH(int, tasks);
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n";
+        if (!encoding.isEmpty())
+            head += "Content-Encoding: " + encoding + "\r\n";
+        m_server->on("GET", "/api/tasks",
+                     FakeResponse::withAction(FakeResponse::Action::Raw, head + "\r\n" + body));
+        if (tasks < 0) {
+            const ApiError e = runFailing<ApiError>(m_api->getTasks());
+            QCOMPARE(e.kind(), ApiError::Kind::BadAnswer);
+        } else {
+            const QList<Task> list = run(m_api->getTasks());
+            QCOMPARE(list.size(), tasks);
+            QCOMPARE(list.last().title, QStringLiteral("Buy milk"));
+            // One copy of the texts the records hold alike, not one per record.
+            QVERIFY(list.first().userId.isSharedWith(list.last().userId));
+            QVERIFY(list.first().statusRaw.isSharedWith(list.last().statusRaw));
+        }
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests().first().header("accept-encoding"), QByteArray("gzip"));
     }
 
     void statusErrorTexts_data()

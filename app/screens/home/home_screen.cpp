@@ -285,7 +285,7 @@ void HomeScreen::_applySideMenus()
     const HomeTexts &texts = _texts();
     SideMenuState state;
     state.selectedIndex = _nav.section;
-    state.overdueCount = int(c.tasks.overdueTasks().size());
+    state.overdueCount = c.tasks.overdueCount();
     const std::optional<User> &user = c.auth.currentUser();
     // The name shown: the display name, else the username signed in with.
     if (user && user->name && !user->name->trimmed().isEmpty())
@@ -311,7 +311,7 @@ void HomeScreen::_applySideMenus()
 void HomeScreen::_applyHeader()
 {
     _header->setArrangement(_layout != DeviceType::expanded, _menuOnRight);
-    _header->setOverdueCount(int(_env.context.tasks.overdueTasks().size()));
+    _header->setOverdueCount(_env.context.tasks.overdueCount());
     _header->setUnreadReplies(_unreadReplies);
 }
 
