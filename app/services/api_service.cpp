@@ -278,7 +278,7 @@ QCoro::Task<ApiService::Answer> ApiService::_request(QByteArray method, QString 
         if (!*unpacking) {
             const QByteArray encoding = guard->rawHeader("Content-Encoding").trimmed().toLower();
             if (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate")
-                *unpacking = std::make_unique<GzipStream>();
+                *unpacking = std::make_unique<GzipStream>(kMaxUnpackedAnswer);
             else if (!encoding.isEmpty() && encoding != "identity")
                 *packedFault = true;
         }

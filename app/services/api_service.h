@@ -49,6 +49,9 @@ class ApiService : public QObject {
 public:
     static constexpr std::chrono::milliseconds kConnectTimeout{10'000};
     static constexpr std::chrono::milliseconds kAnswerTimeout{30'000};
+    // A packed answer may unpack to this much; the server's largest, the full list, is far
+    // below it.
+    static constexpr qsizetype kMaxUnpackedAnswer = 256 * 1024 * 1024;
 
     ApiService(StorageService &storage, const Settings &settings, Clock &clock = Clock::system(),
                QObject *parent = nullptr);

@@ -11,7 +11,8 @@ struct GzipStream::State {
     bool open = false;
 };
 
-GzipStream::GzipStream() : m_state(std::make_unique<State>())
+GzipStream::GzipStream(qsizetype maxUnpacked)
+    : m_state(std::make_unique<State>()), m_maxUnpacked(maxUnpacked)
 {
     // 15 + 32: the largest window, with a gzip or zlib header detected.
     m_state->open = inflateInit2(&m_state->stream, 15 + 32) == Z_OK;
@@ -38,14 +39,22 @@ bool GzipStream::feed(QByteArrayView packed, QByteArray &out)
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.data()));
     zs.avail_in = uInt(packed.size());
     // Room for about four times the packed piece at a time: JSON packs well.
-    const qsizetype step = std::max<qsizetype>(16 * 1024, packed.size() * 4);
+    const qsizetype wanted = std::max<qsizetype>(16 * 1024, packed.size() * 4);
     while (zs.avail_in > 0) {
+        // One byte past the limit is room enough to tell that the stream goes beyond it.
+        const qsizetype step = std::min(wanted, m_maxUnpacked - m_unpacked + 1);
         const qsizetype before = out.size();
         out.resize(before + step);
         zs.next_out = reinterpret_cast<Bytef *>(out.data() + before);
         zs.avail_out = uInt(step);
         const int rc = inflate(&zs, Z_NO_FLUSH);
-        out.resize(before + (step - qsizetype(zs.avail_out)));
+        const qsizetype produced = step - qsizetype(zs.avail_out);
+        out.resize(before + produced);
+        m_unpacked += produced;
+        if (m_unpacked > m_maxUnpacked) {
+            m_broken = true;
+            break;
+        }
         if (rc == Z_STREAM_END) {
             m_complete = true;
             if (zs.avail_in > 0)

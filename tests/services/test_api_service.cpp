@@ -3,6 +3,7 @@
 #include "fake_server.h"
 #include "run_task.h"
 #include "services/api_service.h"
+#include "services/gzip_stream.h"
 #include "services/store/storage_service.h"
 
 #include <QJsonDocument>
@@ -762,6 +763,35 @@ private Q_SLOTS:
         }
         QCOMPARE(m_server->requests().size(), 1);
         QCOMPARE(m_server->requests().first().header("accept-encoding"), QByteArray("gzip"));
+    }
+
+    // A packed answer unpacks to at most a limit: a few kilobytes of a packed run of zeros
+    // must not become gigabytes in memory. Fed in pieces as they arrive from the socket.
+    void unpackingStopsAtItsLimit_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("unpacks");
+        QTest::newRow("below") << 1000 << 1001 << true;
+        QTest::newRow("exactly the limit") << 65536 << 65536 << true;
+        QTest::newRow("one byte over") << 65537 << 65536 << false;
+        QTest::newRow("a packed run of 8 MB") << 8 * 1024 * 1024 << 65536 << false;
+    }
+    void unpackingStopsAtItsLimit()
+    {
+        QFETCH(int, size);
+        QFETCH(int, limit);
+        QFETCH(bool, unpacks);
+        const QByteArray packed = gzipped(QByteArray(size, '0'));
+        GzipStream stream(limit);
+        QByteArray out;
+        bool ok = true;
+        for (qsizetype at = 0; ok && at < packed.size(); at += 512)
+            ok = stream.feed(QByteArrayView(packed).sliced(at, qMin<qsizetype>(512, packed.size() - at)), out);
+        QCOMPARE(ok && stream.isComplete(), unpacks);
+        QVERIFY2(out.size() <= limit + 1, qPrintable(QString::number(out.size())));
+        if (unpacks)
+            QCOMPARE(out, QByteArray(size, '0'));
     }
 
     void statusErrorTexts_data()
