@@ -705,6 +705,8 @@ private Q_SLOTS:
         dialog->replyInput()->setText(QStringLiteral("Works"));
         QTest::qWait(300);
         window->grab().save(dir + QStringLiteral("/suggestion_thread_chat_%1.png").arg(name));
+        // A typed reply makes closing ask first; the draft was only there for the picture.
+        dialog->replyInput()->setText(QString());
         QVERIFY(clickVisible(dialog->closeButton()));
         QTRY_VERIFY(closed);
 
