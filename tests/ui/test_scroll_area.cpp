@@ -49,8 +49,9 @@ private Q_SLOTS:
         QCOMPARE(area->frameShape(), QFrame::NoFrame);
         QVERIFY(area->widgetResizable());
         QCOMPARE(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        content->setMinimumWidth(1000);
         QTRY_COMPARE(content->width(), area->viewport()->width());
+        content->setMinimumWidth(1000);
+        QTRY_COMPARE(content->width(), 1000);
         QVERIFY(!area->horizontalScrollBar()->isVisible());
     }
 
