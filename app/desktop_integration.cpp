@@ -82,15 +82,12 @@ bool DesktopIntegration::_isOwn(const Task &task) const
 
 void DesktopIntegration::_queueUpdate()
 {
-    if (m_updateQueued)
-        return;
-    m_updateQueued = true;
-    QTimer::singleShot(0, this, &DesktopIntegration::_update);
+    m_updateTimer.start();
 }
 
 void DesktopIntegration::_update()
 {
-    m_updateQueued = false;
+    m_updateTimer.stop();
     if (!m_account)
         return;
     const QList<Task> &all = m_tasks.allTasks();

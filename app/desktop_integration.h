@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/ui/next_turn_timer.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -65,7 +67,8 @@ private:
     DockBadgeService *m_badge;
     Clock &m_clock;
     std::optional<QString> m_account;
-    bool m_updateQueued = false;
+    // Changes that come together update once, on the next turn.
+    NextTurnTimer m_updateTimer{this, &DesktopIntegration::_update};
     std::optional<int> m_badgeCount;
     QDateTime m_nextOverdueCheck;
     std::unique_ptr<ClockTimer> m_overdueTimer;

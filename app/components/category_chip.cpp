@@ -13,17 +13,6 @@
 
 namespace karvo {
 
-namespace {
-
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    return QColor::fromRgbF(
-        a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-        a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
-
-} // namespace
-
 CategoryChipStyle CategoryChipStyle::fromTheme(const Theme &theme)
 {
     const ThemeColors &c = theme.colors();
@@ -96,10 +85,10 @@ CategoryChip::Look CategoryChip::_lookAt(qreal t) const
     QColor selectedBorder = _colors.title;
     selectedBorder.setAlphaF(_style.selectedBorderOpacity);
     Look look;
-    look.background = mix(_style.background, _colors.bg, t);
-    look.border = mix(_style.border, selectedBorder, t);
+    look.background = mixColors(_style.background, _colors.bg, t);
+    look.border = mixColors(_style.border, selectedBorder, t);
     look.borderWidth = _style.borderWidth + (_style.selectedBorderWidth - _style.borderWidth) * t;
-    look.foreground = mix(_style.foreground, _colors.title, t);
+    look.foreground = mixColors(_style.foreground, _colors.title, t);
     look.fontWeight = t >= 0.5 ? _style.selectedFontWeight : _style.fontWeight;
     return look;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/category.h"
+#include "theme/tokens.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -16,7 +17,7 @@ class KeyboardFocus;
 // category's own CategoryColors.
 struct CategoryChipStyle {
     int height = 34;
-    int radius = 10;
+    int radius = radius::chip;
     int horizontalPadding = 14;
     double fontSize = 13;
     int fontWeight = 400;

@@ -41,13 +41,6 @@ QString capitalized(QString text)
     return text;
 }
 
-QColor mixed(const QColor &from, const QColor &to, qreal t)
-{
-    const auto lerp = [t](float a, float b) { return a + (b - a) * float(t); };
-    return QColor::fromRgbF(lerp(from.redF(), to.redF()), lerp(from.greenF(), to.greenF()),
-                            lerp(from.blueF(), to.blueF()), lerp(from.alphaF(), to.alphaF()));
-}
-
 } // namespace
 
 DateStripStyle DateStripStyle::fromTheme(const Theme &theme)
@@ -60,7 +53,7 @@ DateStripStyle DateStripStyle::fromTheme(const Theme &theme)
     s.accent = c.accent;
     s.onAccent = c.onAccent;
     s.grey = c.textSecondary;
-    s.loop = QColor(0xF5, 0x9E, 0x0B);
+    s.loop = c.warning;
     return s;
 }
 
@@ -187,7 +180,7 @@ void DateStripCell::paintEvent(QPaintEvent *)
     _focus->paintRing(p, circle.adjusted(-ringRoom, -ringRoom, ringRoom, ringRoom),
                       s.circleSize / 2.0 + ringRoom);
     p.setFont(_theme.font(s.dayNumberSize, s.dayNumberWeight));
-    p.setPen(mixed(_today ? s.accent : s.grey, s.onAccent, _fill));
+    p.setPen(mixColors(_today ? s.accent : s.grey, s.onAccent, _fill));
     p.drawText(circle, Qt::AlignCenter, QString::number(_date.day()));
 
     const QRectF countLine(0, circle.bottom() + s.countGap, width(), s.countLineHeight);
@@ -220,22 +213,13 @@ void DateStripCell::paintEvent(QPaintEvent *)
 
 void DateStripPanel::setStyle(const DateStripStyle &style)
 {
-    _style = style;
-    update();
+    setFill(style.panel);
+    setRadius(style.panelRadius);
 }
 
 void DateStripPanel::mousePressEvent(QMouseEvent *event)
 {
     event->setAccepted(event->button() == Qt::LeftButton);
-}
-
-void DateStripPanel::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), _style.panelRadius, _style.panelRadius);
-    p.fillPath(path, _style.panel);
 }
 
 // --- DateStrip ---

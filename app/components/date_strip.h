@@ -1,7 +1,9 @@
 #pragma once
 
+#include "components/ui/rounded_panel.h"
 #include "components/ui/ui_language.h"
 #include "models/task.h"
+#include "theme/tokens.h"
 #include "utils/clock.h"
 
 #include <QAbstractButton>
@@ -36,7 +38,7 @@ struct DateStripStyle {
     int arrowIconSize = 20; // the week arrows
     double titleSize = 13;  // month title
     int titleWeight = 600;
-    int panelRadius = 16;
+    int panelRadius = radius::large;
     int panelPadding = 8; // above and below the cells
     int cellWidth = 44;
     int circleSize = 36; // the day number's circle
@@ -51,7 +53,7 @@ struct DateStripStyle {
     int nameGap = 1; // count line to the weekday name
     double nameSize = 10;
     int nameWeight = 500;
-    int focusRadius = 12;
+    int focusRadius = radius::medium;
     int fillMs = 200; // selection fill animation
     QColor panel;     // distinct from the window background
     QColor title;
@@ -119,18 +121,14 @@ private:
 
 // The rounded panel under the cells; it takes presses so that a drag that starts between
 // the cells still reaches the strip.
-class DateStripPanel : public QWidget {
+class DateStripPanel : public RoundedPanel {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    using RoundedPanel::RoundedPanel;
     void setStyle(const DateStripStyle &style);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    DateStripStyle _style;
 };
 
 // One week, Monday to Sunday, as a row of day cells under the month's name. Each cell shows

@@ -2,6 +2,7 @@
 
 #include "components/ui/accessible_text.h"
 #include "components/ui/keyboard_focus.h"
+#include "components/ui/label_style.h"
 #include "components/ui/material_icons.h"
 #include "utils/iso_date.h"
 #include "theme/theme.h"
@@ -21,32 +22,18 @@
 
 namespace karvo {
 
-namespace {
-
-void setTextColor(QLabel *label, const QColor &color)
-{
-    // Inside a button a label would take the button's text role.
-    label->setForegroundRole(QPalette::WindowText);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-}
-
-} // namespace
-
 ImportantCarouselStyle ImportantCarouselStyle::fromTheme(const Theme &theme)
 {
     const ThemeColors &c = theme.colors();
-    const bool dark = c.isDark;
     ImportantCarouselStyle s;
-    s.panel = dark ? QColor(0x1A, 0x1A, 0x28) : QColor(0xF7, 0xF9, 0xFA);
-    s.arrow = dark ? QColor(0x6B, 0x75, 0x80) : QColor(0x9A, 0xA6, 0xAC);
-    s.arrowFaint = dark ? QColor(0x2A, 0x2A, 0x3A) : QColor(0xEE, 0xF2, 0xF4);
-    s.badge = dark ? QColor(0x25, 0x25, 0x35) : QColor(0xF0, 0xF3, 0xF4);
-    s.badgeIcon = dark ? QColor(0xE8, 0xE8, 0xED) : QColor(0x1C, 0x2A, 0x2E);
-    s.star = QColor(0xF5, 0x9E, 0x0B);
+    s.panel = c.neutralFill;
+    s.arrow = c.textSecondary;
+    s.arrowFaint = c.divider;
+    s.badge = c.neutralFillStrong;
+    s.badgeIcon = c.text;
+    s.star = c.warning;
     s.title = c.text;
-    s.muted = dark ? QColor(0x8E, 0x9A, 0xA0) : QColor(0x7D, 0x8B, 0x92);
+    s.muted = c.textMuted;
     return s;
 }
 
@@ -172,7 +159,7 @@ void CarouselItem::setStyle(const ImportantCarouselStyle &style)
     const QFont infoFont = _theme.font(s.infoSize);
     for (QLabel *label : {_dateLabel, _timeLabel}) {
         label->setFont(infoFont);
-        setTextColor(label, s.muted);
+        setLabelColor(label, s.muted);
     }
     for (Icon *icon : {_dateIcon, _timeIcon}) {
         icon->setPixelSize(s.infoIconSize);
@@ -303,7 +290,7 @@ void CarouselItem::changeEvent(QEvent *event)
 // --- ImportantCarousel ---
 
 ImportantCarousel::ImportantCarousel(const Theme &theme, Clock &clock, QWidget *parent)
-    : QWidget(parent), _theme(theme), _clock(clock)
+    : RoundedPanel(parent), _theme(theme), _clock(clock)
 {
     setObjectName(QStringLiteral("importantCarousel"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -453,7 +440,8 @@ void ImportantCarousel::_applyTheme()
     layout()->setSpacing(_style.itemSpacing);
     for (CarouselItem *item : std::as_const(_items))
         item->setStyle(_style);
-    update();
+    setFill(_style.panel);
+    setRadius(_style.panelRadius);
 }
 
 void ImportantCarousel::_retranslate()
@@ -468,15 +456,6 @@ void ImportantCarousel::changeEvent(QEvent *event)
     if (event->type() == QEvent::LocaleChange)
         _retranslate();
     QWidget::changeEvent(event);
-}
-
-void ImportantCarousel::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), _style.panelRadius, _style.panelRadius);
-    p.fillPath(path, _style.panel);
 }
 
 } // namespace karvo

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "components/ui/rounded_panel.h"
 #include "components/ui/icon.h"
 #include "components/ui/title_marquee.h"
 #include "components/ui/ui_language.h"
 #include "models/category.h"
 #include "models/task.h"
+#include "theme/tokens.h"
 #include "utils/clock.h"
 
 #include <QAbstractButton>
@@ -44,7 +46,7 @@ struct ImportantCarouselStyle {
     int infoIconGap = 2; // icon to its text
     int infoPartGap = 6; // date part to time part
     double infoSize = 11;
-    int focusRadius = 10;
+    int focusRadius = radius::chip;
     QColor panel;
     QColor arrow;
     QColor arrowFaint;
@@ -131,7 +133,7 @@ private:
 // The important tasks in a rounded panel, `visibleCount` items at a time between two arrows
 // that page by one item. The offset stays when the list changes, even when fewer tasks than
 // shown remain after it. Shows nothing (and takes no space) without tasks.
-class ImportantCarousel : public QWidget {
+class ImportantCarousel : public RoundedPanel {
     Q_OBJECT
 public:
     explicit ImportantCarousel(const Theme &theme, Clock &clock = Clock::system(),
@@ -159,7 +161,6 @@ Q_SIGNALS:
     void openRequested(const Task &task);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

@@ -23,9 +23,6 @@ LazyListPage::LazyListPage(const Theme &theme, LazyList::Create create, LazyList
     column->addLayout(_topBar);
 
     _scroll = new ScrollArea(this);
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);

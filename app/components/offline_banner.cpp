@@ -119,8 +119,8 @@ void OfflineBanner::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::TextAntialiasing);
 
     // Icon, message and next attempt, centred as one group.
-    const QFont font = _theme.font(_style.fontSize, 500);
-    const QFont small = _theme.font(_style.fontSize, 400);
+    const QFont font = _theme.font(_style.fontSize, QFont::Medium);
+    const QFont small = _theme.font(_style.fontSize, QFont::Normal);
     const QString text = message();
     const QString next = nextAttemptText();
     const int textWidth = QFontMetrics(font).horizontalAdvance(text);

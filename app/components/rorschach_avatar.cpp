@@ -56,8 +56,9 @@ QPointF midpoint(const QPointF &a, const QPointF &b)
 RorschachStyle RorschachStyle::forAppearance(bool isDark)
 {
     RorschachStyle s;
-    s.background = isDark ? QColor(0x25, 0x25, 0x35) : QColor(0xF0, 0xF3, 0xF4);
-    s.ink = isDark ? QColor(0xE8, 0xE8, 0xED) : QColor(0x1C, 0x2A, 0x2E);
+    const ThemeColors &c = ThemeColors::of(isDark);
+    s.background = c.neutralFillStrong;
+    s.ink = c.text;
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "components/suggestion_thread_dialog.h"
 
+#include "components/ui/label_style.h"
 #include "components/ui/ui_language.h"
 #include "components/ui/icon.h"
 #include "components/ui/progress_ring.h"
@@ -43,14 +44,6 @@ QEasingCurve easeOut()
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
     return curve;
-}
-
-void styleLabel(QLabel *label, const QFont &font, const QColor &color)
-{
-    label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
 }
 
 void clearColumn(QWidget *column)
@@ -198,9 +191,6 @@ void SuggestionThreadDialog::_buildBody(QVBoxLayout *column)
 
     auto makeList = [this, column](QWidget *&inner) {
         auto *scroll = new ScrollArea(this);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         inner = new QWidget;
         auto *layout = new QVBoxLayout(inner);
         layout->setContentsMargins(_style.bodyPadding, _style.bodyPadding, _style.bodyPadding,
@@ -393,8 +383,8 @@ void SuggestionThreadDialog::_applyState()
 void SuggestionThreadDialog::_applyTheme()
 {
     _style = SuggestionThreadStyle::fromTheme(_theme);
-    styleLabel(_title, _theme.font(_style.titleSize, kSuggestionTitleWeight), _style.text);
-    styleLabel(_emptyLabel, _theme.font(_style.emptySize), _style.secondary);
+    setLabelStyle(_title, _theme.font(_style.titleSize, kSuggestionTitleWeight), _style.text);
+    setLabelStyle(_emptyLabel, _theme.font(_style.emptySize), _style.secondary);
     QPalette divider = _divider->palette();
     divider.setColor(QPalette::Window, _style.divider);
     _divider->setPalette(divider);

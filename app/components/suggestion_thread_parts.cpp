@@ -1,6 +1,7 @@
 #include "components/suggestion_thread_parts.h"
 
 #include "components/ui/keyboard_focus.h"
+#include "components/ui/label_style.h"
 #include "theme/theme.h"
 
 #include <QFontMetrics>
@@ -45,15 +46,6 @@ SuggestionThreadTexts russian()
     return t;
 }
 
-void setLabelColors(QLabel *label, const QFont &font, const QColor &color)
-{
-    label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::Text, color);
-    label->setPalette(p);
-}
-
 } // namespace
 
 const SuggestionThreadTexts &SuggestionThreadTexts::of(UiLanguage language)
@@ -74,12 +66,8 @@ SuggestionThreadStyle SuggestionThreadStyle::fromTheme(const Theme &theme)
     // replies stand out in both themes.
     s.card = c.role(m3::ColorRole::surfaceContainerHigh);
     // A press tints the card towards the text colour, as the kit's buttons do.
-    s.cardPressed =
-        QColor::fromRgbF(s.card.redF() + (c.text.redF() - s.card.redF()) * s.pressedTint,
-                         s.card.greenF() + (c.text.greenF() - s.card.greenF()) * s.pressedTint,
-                         s.card.blueF() + (c.text.blueF() - s.card.blueF()) * s.pressedTint);
-    s.ownBubble = c.accent;
-    s.ownBubble.setAlphaF(s.ownTint);
+    s.cardPressed = mixColors(s.card, c.text, s.pressedTint);
+    s.ownBubble = withAlpha(c.accent, s.ownTint);
     s.divider = c.divider;
     return s;
 }
@@ -272,7 +260,8 @@ void SuggestionCard::paintEvent(QPaintEvent *)
 
 ReplyBubble::ReplyBubble(const QString &text, const QString &time, bool own, const Theme &theme,
                          QWidget *parent)
-    : QWidget(parent), _theme(theme), _own(own), _style(SuggestionThreadStyle::fromTheme(theme))
+    : RoundedPanel(parent), _theme(theme), _own(own),
+      _style(SuggestionThreadStyle::fromTheme(theme))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setMaximumWidth(_style.bubbleMaxWidth);
@@ -297,9 +286,10 @@ ReplyBubble::ReplyBubble(const QString &text, const QString &time, bool own, con
 void ReplyBubble::_applyTheme()
 {
     _style = SuggestionThreadStyle::fromTheme(_theme);
-    setLabelColors(_text, _theme.font(_style.replySize), _style.text);
-    setLabelColors(_time, _theme.font(_style.timeSize), _style.secondary);
-    update();
+    setLabelStyle(_text, _theme.font(_style.replySize), _style.text);
+    setLabelStyle(_time, _theme.font(_style.timeSize), _style.secondary);
+    setFill(_own ? _style.ownBubble : _style.card);
+    setRadius(_style.bubbleRadius);
 }
 
 QSize ReplyBubble::sizeHint() const
@@ -311,15 +301,6 @@ QSize ReplyBubble::sizeHint() const
     // A pixel to spare: a line that fits exactly must not wrap.
     const int width = std::min(maximumWidth(), natural + 1 + 2 * _style.bubblePaddingH);
     return {width, heightForWidth(width)};
-}
-
-void ReplyBubble::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), _style.bubbleRadius, _style.bubbleRadius);
-    p.fillPath(shape, _own ? _style.ownBubble : _style.card);
 }
 
 } // namespace karvo

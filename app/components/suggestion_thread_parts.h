@@ -1,6 +1,8 @@
 #pragma once
 
+#include "components/ui/rounded_panel.h"
 #include "components/ui/ui_language.h"
+#include "theme/tokens.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -41,12 +43,12 @@ struct SuggestionThreadStyle {
     int headerSpacing = 4;
     int bodyPadding = 16;
     int cardSpacing = 8;
-    int cardRadius = 12;
+    int cardRadius = radius::medium;
     int cardPadding = 14;
     int cardLineGap = 4;
     int bodyLines = 2;
     int bubbleMaxWidth = 320;
-    int bubbleRadius = 14;
+    int bubbleRadius = radius::card;
     int bubblePaddingH = 12;
     int bubblePaddingV = 8;
     int bubbleSpacing = 8;
@@ -138,7 +140,7 @@ private:
 
 // One reply: its text and, below it, the time it was written, on the viewer's tint (own
 // replies) or on the card colour (the other side's).
-class ReplyBubble : public QWidget {
+class ReplyBubble : public RoundedPanel {
     Q_OBJECT
 public:
     ReplyBubble(const QString &text, const QString &time, bool own, const Theme &theme,
@@ -150,9 +152,6 @@ public:
 
     // As wide as the longest line of the text needs, up to the bubble's maximum width.
     QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void _applyTheme();

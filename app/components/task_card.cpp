@@ -239,15 +239,11 @@ TaskCardStyle TaskCardStyle::fromTheme(const Theme &theme, bool compact)
         s.titleSize = 13;
         s.subtitleSize = 11;
     }
-    s.neutral = c.isDark ? CategoryColors{QColor(0x1A, 0x1A, 0x28), QColor(0x25, 0x25, 0x35),
-                                          QColor(0xE8, 0xE8, 0xED), QColor(0x6B, 0x75, 0x80)}
-                         : CategoryColors{QColor(0xF7, 0xF9, 0xFA), QColor(0xF0, 0xF3, 0xF4),
-                                          QColor(0x1C, 0x2A, 0x2E), QColor(0x9A, 0xA6, 0xAC)};
-    s.shadow = QColor(0, 0, 0);
-    s.shadow.setAlphaF(0.04);
+    s.neutral = CategoryColors{c.neutralFill, c.neutralFillStrong, c.text, c.textSecondary};
+    s.shadow = c.softShadow;
     s.overdue = c.danger;
     s.important = c.warning;
-    s.todoCheck = QColor(0x25, 0x63, 0xEB);
+    s.todoCheck = c.todo;
     s.doneCheck = c.accent;
     s.grey = c.textSecondary;
     return s;

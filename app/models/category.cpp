@@ -1,6 +1,7 @@
 #include "models/category.h"
 
 #include "models/json_fields.h"
+#include "utils/color_text.h"
 
 namespace karvo {
 namespace {
@@ -20,24 +21,10 @@ QColor readColor(const QJsonObject &json, const QString &key)
 QColor TaskCategory::_hexToColor(const QString &text)
 {
     // Six digits are opaque; eight carry the alpha first.
-    QString hex = text.size() == 7 ? QStringLiteral("FF") : QString();
-    QString rest = text;
-    const qsizetype hash = rest.indexOf(u'#');
-    if (hash >= 0)
-        rest.remove(hash, 1);
-    hex += rest;
-    // More than eight digits would not fit a colour: refuse rather than truncate.
-    if (hex.isEmpty() || hex.size() > 8)
+    const QColor color = colorFromHexText(text);
+    if (!color.isValid())
         throw ParseError(QStringLiteral("invalid colour text"));
-    for (const QChar c : hex) {
-        if (!std::isxdigit(static_cast<unsigned char>(c.toLatin1())) || c.unicode() > 0x7f)
-            throw ParseError(QStringLiteral("invalid colour text"));
-    }
-    bool ok = false;
-    const uint argb = hex.toUInt(&ok, 16);
-    if (!ok)
-        throw ParseError(QStringLiteral("invalid colour text"));
-    return QColor::fromRgba(argb);
+    return color;
 }
 
 QString TaskCategory::_colorToHex(const QColor &color)

@@ -23,41 +23,115 @@ ThemeColors fromScheme(const m3::DynamicScheme &scheme)
     return colors;
 }
 
+QColor withAlphaOf(QColor color, int alpha)
+{
+    color.setAlpha(alpha);
+    return color;
+}
+
+// The roles the two themes share.
+void setCommonRoles(ThemeColors &c)
+{
+    c.onAccent = swatch::white;
+    c.danger = swatch::red;
+    c.warning = swatch::amber;
+    c.success = swatch::green;
+    c.todo = swatch::blue;
+    c.link = c.accent;
+    c.onPastel = swatch::ink;
+    c.telegram = swatch::telegramBlue;
+    c.online = swatch::onlineGreen;
+    c.switchThumb = swatch::white;
+    c.thumbShadow = withAlphaOf(swatch::black, 40);
+    c.pressOverlay = withAlphaOf(swatch::black, 30);
+    c.softShadow = swatch::black;
+    c.softShadow.setAlphaF(0.04);
+    c.columnChoices = {c.accent,    swatch::navy, swatch::amber, swatch::green,
+                       swatch::red, swatch::plum, swatch::brown, swatch::pink};
+}
+
 } // namespace
 
 ThemeColors ThemeColors::light()
 {
     ThemeColors c = fromScheme(m3::DynamicScheme::tonalSpot(kLightSeed, false));
-    c.roles[std::size_t(m3::ColorRole::surface)] = QColor(Qt::white);
+    c.roles[std::size_t(m3::ColorRole::surface)] = swatch::white;
     c.windowBackground = QColor(0xF3, 0xF6, 0xF7);
-    c.accent = QColor(0x0F, 0x5C, 0x57);
-    c.onAccent = QColor(Qt::white);
-    c.text = QColor(0x1C, 0x2A, 0x2E);
+    c.accent = swatch::teal;
+    c.text = swatch::ink;
     c.textSecondary = QColor(0x9A, 0xA6, 0xAC);
+    c.textMuted = QColor(0x7D, 0x8B, 0x92);
     c.neutralFill = QColor(0xF7, 0xF9, 0xFA);
+    c.neutralFillStrong = QColor(0xF0, 0xF3, 0xF4);
+    c.groupFill = swatch::white;
+    c.selectedFill = QColor(0xED, 0xF7, 0xF6);
+    c.columnFill = QColor(0xEA, 0xEF, 0xF1);
+    c.cardBorder = QColor(0xE3, 0xE8, 0xEB);
+    c.doneFill = QColor(0xEC, 0xF0, 0xF2);
+    c.trackOff = QColor(0xD5, 0xDC, 0xDF);
+    c.badgeFill = swatch::white;
+    c.onBadgeFill = c.text;
+    c.badgeBorder = QColor(0xD5, 0xDD, 0xE0);
+    c.swatchRing = QColor(0xD5, 0xDC, 0xE0);
     c.divider = QColor(0xEE, 0xF2, 0xF4);
-    c.danger = QColor(0xDC, 0x26, 0x26);
-    c.warning = QColor(0xF5, 0x9E, 0x0B);
-    c.link = c.accent;
+    c.chartNeutral = swatch::appleGrey;
+    c.cardShadow = withAlphaOf(swatch::black, 14);
+    c.scrim = withAlphaOf(swatch::black, 90);
+    setCommonRoles(c);
     return c;
 }
 
 ThemeColors ThemeColors::dark()
 {
     ThemeColors c = fromScheme(m3::DynamicScheme::tonalSpot(kDarkSeed, true));
-    c.roles[std::size_t(m3::ColorRole::surface)] = QColor(0x1C, 0x1C, 0x2E);
-    c.roles[std::size_t(m3::ColorRole::surfaceContainerHighest)] = QColor(0x1C, 0x1C, 0x2E);
+    const QColor surface(0x1C, 0x1C, 0x2E);
+    c.roles[std::size_t(m3::ColorRole::surface)] = surface;
+    c.roles[std::size_t(m3::ColorRole::surfaceContainerHighest)] = surface;
     c.windowBackground = QColor(0x12, 0x12, 0x18);
     c.accent = QColor(0x14, 0xA8, 0x9A);
-    c.onAccent = QColor(Qt::white);
     c.text = QColor(0xE8, 0xE8, 0xED);
     c.textSecondary = QColor(0x6B, 0x75, 0x80);
+    c.textMuted = QColor(0x8E, 0x9A, 0xA0);
     c.neutralFill = QColor(0x1A, 0x1A, 0x28);
+    c.neutralFillStrong = QColor(0x25, 0x25, 0x35);
+    c.groupFill = c.neutralFill;
+    c.selectedFill = QColor(0x1A, 0x2E, 0x2C);
+    c.columnFill = c.neutralFill;
     c.divider = QColor(0x2A, 0x2A, 0x3A);
-    c.danger = QColor(0xDC, 0x26, 0x26);
-    c.warning = QColor(0xF5, 0x9E, 0x0B);
-    c.link = c.accent;
+    c.cardBorder = c.divider;
+    c.doneFill = QColor(0x1A, 0x1A, 0x24);
+    c.trackOff = QColor(0x3A, 0x3A, 0x4A);
+    c.badgeFill = c.trackOff;
+    c.onBadgeFill = swatch::white;
+    c.badgeBorder = c.trackOff;
+    c.swatchRing = QColor(0x4A, 0x4A, 0x5C);
+    c.chartNeutral = swatch::appleGreyLight;
+    c.cardShadow = withAlphaOf(swatch::black, 40);
+    c.scrim = withAlphaOf(swatch::black, 140);
+    setCommonRoles(c);
     return c;
+}
+
+const ThemeColors &ThemeColors::of(bool isDark)
+{
+    // Both schemes are computed once per process; switching is a pointer swap.
+    static const ThemeColors lightColors = ThemeColors::light();
+    static const ThemeColors darkColors = ThemeColors::dark();
+    return isDark ? darkColors : lightColors;
+}
+
+QColor mixColors(const QColor &from, const QColor &to, qreal t)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
+                            from.greenF() + (to.greenF() - from.greenF()) * t,
+                            from.blueF() + (to.blueF() - from.blueF()) * t,
+                            from.alphaF() + (to.alphaF() - from.alphaF()) * t);
+}
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
 }
 
 int scaledTextSize(double textScale, double nominalSize)
@@ -114,12 +188,9 @@ QStringList fontFamilies(FontRole role)
 Theme::Theme(bool isDark, double textScale, QObject *parent)
     : QObject(parent), _textScale(textScale)
 {
-    // Both schemes are computed once per process; switching is a pointer swap.
-    static const ThemeColors lightColors = ThemeColors::light();
-    static const ThemeColors darkColors = ThemeColors::dark();
-    _colors = isDark ? &darkColors : &lightColors;
-    _lightColors = &lightColors;
-    _darkColors = &darkColors;
+    _colors = &ThemeColors::of(isDark);
+    _lightColors = &ThemeColors::of(false);
+    _darkColors = &ThemeColors::of(true);
 }
 
 void Theme::setDark(bool isDark)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "theme/m3/dynamic_scheme.h"
+#include "theme/tokens.h"
 
 #include <QColor>
 #include <QFont>
@@ -15,20 +16,47 @@ class QWidget;
 namespace karvo {
 
 // Colours of one theme: the Material 3 roles generated from the seed, with the app's
-// own overrides, plus the fixed neutrals that the views share.
+// own overrides, plus the named roles that the views share. A view takes a role, never a
+// colour value of its own.
 struct ThemeColors {
     bool isDark = false;
     std::array<QColor, m3::kColorRoleCount> roles{};
     QColor windowBackground;
-    QColor accent;        // the brand colour of buttons, selections and links
-    QColor onAccent;      // text and icons on the accent colour
-    QColor text;          // normal text
-    QColor textSecondary; // grey text (captions), inactive icons
-    QColor neutralFill;   // panels, unselected chips, input boxes
+    QColor accent;            // the brand colour of buttons, selections and links
+    QColor onAccent;          // text and icons on the accent colour or another strong fill
+    QColor text;              // normal text
+    QColor textSecondary;     // grey text (captions), inactive icons
+    QColor textMuted;         // text on a neutral panel, between the two
+    QColor neutralFill;       // panels, unselected chips, input boxes
+    QColor neutralFillStrong; // a badge or an avatar on a neutral panel
+    QColor groupFill;         // the card that groups settings rows
+    QColor selectedFill;      // the selected item of a menu or a navigation bar
+    QColor columnFill;        // a board column behind its cards
+    QColor cardBorder;        // the hairline around a board card
+    QColor doneFill;          // a finished task's card in the calendar
+    QColor trackOff;          // a switch that is off
+    QColor badgeFill;         // a count on a calendar day
+    QColor onBadgeFill;
+    QColor badgeBorder;
+    QColor swatchRing; // the outline of a colour choice
     QColor divider;
     QColor danger;
-    QColor warning;
+    QColor warning; // also the star of an important task and the mark of a series
+    QColor success;
+    QColor todo; // the check of an open task
     QColor link;
+    QColor onPastel;     // text on the fixed pastel colours of notes
+    QColor chartNeutral; // a chart series with no colour of its own (accounts of one kind)
+    QColor telegram;     // the chat service's brand colour
+    QColor online;       // the dot of a linked account
+    QColor switchThumb;
+    QColor thumbShadow;
+    QColor pressOverlay; // laid over a pressed button
+    QColor cardShadow;   // the shadow of a raised card
+    QColor softShadow;   // the faint shadow of a task card
+    QColor scrim;        // dims the window behind a modal
+    // The colours a board column can take, the accent first.
+    std::array<QColor, 8> columnChoices{};
 
     QColor role(m3::ColorRole role) const { return roles[std::size_t(role)]; }
     QColor primary() const { return role(m3::ColorRole::primary); }
@@ -38,7 +66,14 @@ struct ThemeColors {
 
     static ThemeColors light();
     static ThemeColors dark();
+    // The colours of a theme, computed once per process.
+    static const ThemeColors &of(bool isDark);
 };
+
+// `from` moved towards `to` by `t` (0 gives `from`, 1 gives `to`), alpha included.
+QColor mixColors(const QColor &from, const QColor &to, qreal t);
+// `color` with the opacity `alpha` (0 to 1).
+QColor withAlpha(QColor color, qreal alpha);
 
 // Seeds of the two schemes.
 inline constexpr m3::Argb kLightSeed = 0xFF0F5C57;

@@ -280,6 +280,7 @@ private Q_SLOTS:
         QTest::newRow("lower") << "#0f5c57" << QColor(0x0F, 0x5C, 0x57) << "#0F5C57";
         QTest::newRow("alpha") << "#800F5C57" << QColor(0x0F, 0x5C, 0x57, 0x80) << "#0F5C57";
         QTest::newRow("transparent black") << "#00000000" << QColor(0, 0, 0, 0) << "#000000";
+        QTest::newRow("no hash") << "0F5C57" << QColor(0x0F, 0x5C, 0x57) << "#0F5C57";
     }
 
     void colours()
@@ -307,6 +308,10 @@ private Q_SLOTS:
         QTest::newRow("sign") << "#-12345";
         QTest::newRow("too long") << "#1122334455";
         QTest::newRow("non-ascii digit") << "#０F5C57";
+        QTest::newRow("three digits") << "#123";
+        QTest::newRow("seven digits") << "#0F5C57A";
+        QTest::newRow("colour name") << "red";
+        QTest::newRow("hash inside") << "0F#5C57";
     }
 
     void badColours()

@@ -19,8 +19,6 @@ class TestScrollArea : public QObject {
     void start()
     {
         area = std::make_unique<ScrollArea>();
-        area->setWidgetResizable(true);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         content = new QLabel(QStringLiteral("content"));
         area->setWidget(content);
         area->resize(300, 300);
@@ -42,6 +40,20 @@ class TestScrollArea : public QObject {
 
 private Q_SLOTS:
     void cleanup() { area.reset(); }
+
+    // The set-up the views used to repeat: no frame, the content as wide as the area, and no
+    // horizontal scroll bar however wide the content asks to be.
+    void setUpAsTheViewsWantIt()
+    {
+        start();
+        QCOMPARE(area->frameShape(), QFrame::NoFrame);
+        QVERIFY(area->widgetResizable());
+        QCOMPARE(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QTRY_COMPARE(content->width(), area->viewport()->width());
+        content->setMinimumWidth(1000);
+        QTRY_COMPARE(content->width(), 1000);
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+    }
 
     void childrenAreTheViewportAndTheVisibleScrollBar()
     {

@@ -1,4 +1,5 @@
-// Size classes, the text-size rule, the caption style and the live theme object.
+// Size classes, the text-size rule, the caption style, the named colours and the live theme
+// object.
 #include "theme/theme.h"
 
 #include <QFontDatabase>
@@ -20,6 +21,9 @@ private Q_SLOTS:
     void caption();
     void fontFamiliesPreferDesignThenInter();
     void changesAreSignalled();
+    void namedColours_data();
+    void namedColours();
+    void mixAndAlpha();
 };
 
 void TestTheme::deviceType_data()
@@ -135,6 +139,89 @@ void TestTheme::changesAreSignalled()
     theme.setTextScale(1.2);
     QCOMPARE(spy.count(), 2);
     QCOMPARE(theme.textScale(), 1.2);
+}
+
+// The colours the views used to write out themselves, now named once: each keeps its value.
+void TestTheme::namedColours_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QColor>("expected");
+    const ThemeColors &l = ThemeColors::of(false);
+    const ThemeColors &d = ThemeColors::of(true);
+    const auto row = [](const char *name, bool dark, const QColor &colour, QRgb expected) {
+        QTest::newRow(name) << dark << colour << QColor::fromRgba(expected);
+    };
+    row("light card", false, l.surface(), 0xFFFFFFFF);
+    row("dark card", true, d.surface(), 0xFF1C1C2E);
+    row("light panel", false, l.neutralFill, 0xFFF7F9FA);
+    row("dark panel", true, d.neutralFill, 0xFF1A1A28);
+    row("light strong panel", false, l.neutralFillStrong, 0xFFF0F3F4);
+    row("dark strong panel", true, d.neutralFillStrong, 0xFF252535);
+    row("light muted text", false, l.textMuted, 0xFF7D8B92);
+    row("dark muted text", true, d.textMuted, 0xFF8E9AA0);
+    row("light selected", false, l.selectedFill, 0xFFEDF7F6);
+    row("dark selected", true, d.selectedFill, 0xFF1A2E2C);
+    row("light group", false, l.groupFill, 0xFFFFFFFF);
+    row("dark group", true, d.groupFill, 0xFF1A1A28);
+    row("light column", false, l.columnFill, 0xFFEAEFF1);
+    row("dark column", true, d.columnFill, 0xFF1A1A28);
+    row("light card border", false, l.cardBorder, 0xFFE3E8EB);
+    row("dark card border", true, d.cardBorder, 0xFF2A2A3A);
+    row("light done", false, l.doneFill, 0xFFECF0F2);
+    row("dark done", true, d.doneFill, 0xFF1A1A24);
+    row("light track", false, l.trackOff, 0xFFD5DCDF);
+    row("dark track", true, d.trackOff, 0xFF3A3A4A);
+    row("light badge", false, l.badgeFill, 0xFFFFFFFF);
+    row("dark badge", true, d.badgeFill, 0xFF3A3A4A);
+    row("light badge text", false, l.onBadgeFill, 0xFF1C2A2E);
+    row("dark badge text", true, d.onBadgeFill, 0xFFFFFFFF);
+    row("light badge border", false, l.badgeBorder, 0xFFD5DDE0);
+    row("dark badge border", true, d.badgeBorder, 0xFF3A3A4A);
+    row("light swatch ring", false, l.swatchRing, 0xFFD5DCE0);
+    row("dark swatch ring", true, d.swatchRing, 0xFF4A4A5C);
+    row("light chart neutral", false, l.chartNeutral, 0xFF333333);
+    row("dark chart neutral", true, d.chartNeutral, 0xFFBDBDBD);
+    row("light card shadow", false, l.cardShadow, 0x0E000000);
+    row("dark card shadow", true, d.cardShadow, 0x28000000);
+    row("light scrim", false, l.scrim, 0x5A000000);
+    row("dark scrim", true, d.scrim, 0x8C000000);
+    row("todo", false, l.todo, 0xFF2563EB);
+    row("success", true, d.success, 0xFF28C840);
+    row("note text", true, d.onPastel, 0xFF1C2A2E);
+    row("chat brand", false, l.telegram, 0xFF2AABEE);
+    row("linked dot", true, d.online, 0xFF34C759);
+    row("press overlay", true, d.pressOverlay, 0x1E000000);
+    row("thumb shadow", false, l.thumbShadow, 0x28000000);
+    row("light column choice", false, l.columnChoices[0], 0xFF0F5C57);
+    row("dark column choice", true, d.columnChoices[0], 0xFF14A89A);
+    row("last column choice", true, d.columnChoices[7], 0xFFE91E63);
+}
+
+void TestTheme::namedColours()
+{
+    QFETCH(bool, dark);
+    QFETCH(QColor, colour);
+    QFETCH(QColor, expected);
+    QCOMPARE(ThemeColors::of(dark).isDark, dark);
+    QCOMPARE(colour.rgba(), expected.rgba());
+}
+
+void TestTheme::mixAndAlpha()
+{
+    const QColor from = QColor::fromRgba(0x00000000);
+    const QColor to = QColor::fromRgba(0xFFC864FF);
+    QCOMPARE(mixColors(from, to, 0).rgba(), from.rgba());
+    QCOMPARE(mixColors(from, to, 1).rgba(), to.rgba());
+    const QColor half = mixColors(from, to, 0.5);
+    QCOMPARE(half.red(), 100);
+    QCOMPARE(half.green(), 50);
+    QCOMPARE(half.blue(), 128);
+    QCOMPARE(half.alpha(), 128);
+
+    const QColor tinted = withAlpha(to, 0.25);
+    QCOMPARE(tinted.rgb(), to.rgb());
+    QCOMPARE(tinted.alpha(), 64);
 }
 
 QTEST_MAIN(TestTheme)

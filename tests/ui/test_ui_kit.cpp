@@ -10,8 +10,11 @@
 #include "components/ui/date_picker.h"
 #include "components/ui/icon.h"
 #include "components/ui/keyboard_context_menu.h"
+#include "components/ui/label_style.h"
+#include "components/ui/next_turn_timer.h"
 #include "components/ui/progress_ring.h"
 #include "components/ui/rounded_input.h"
+#include "components/ui/rounded_panel.h"
 #include "components/ui/segmented_control.h"
 #include "components/ui/snackbar.h"
 #include "components/ui/time_picker.h"
@@ -26,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -338,6 +342,10 @@ private Q_SLOTS:
     void shiftF10OpensTheFocusedControlsMenu();
     void gallery_data();
     void gallery();
+    void roundedPanelPaintsItsShape_data();
+    void roundedPanelPaintsItsShape();
+    void nextTurnTimerCallsOnce();
+    void labelColourHoldsInsideAButton();
 };
 
 void TestUiKit::busyButtonIsDisabledAndShowsRing()
@@ -1106,6 +1114,79 @@ void TestUiKit::shiftF10OpensTheFocusedControlsMenu()
     QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
     QApplication::activePopupWidget()->close();
     QCOMPARE(probe->menus.size(), 1);
+}
+
+void TestUiKit::roundedPanelPaintsItsShape_data()
+{
+    QTest::addColumn<qreal>("radius");
+    QTest::addColumn<bool>("cornerClear");
+    QTest::newRow("square") << qreal(0) << false;
+    QTest::newRow("rounded") << qreal(12) << true;
+    QTest::newRow("pill") << qreal(-1) << true;
+}
+
+void TestUiKit::roundedPanelPaintsItsShape()
+{
+    QFETCH(qreal, radius);
+    QFETCH(bool, cornerClear);
+    RoundedPanel panel;
+    panel.setAttribute(Qt::WA_TranslucentBackground);
+    panel.resize(120, 40);
+    panel.setRadius(radius);
+    panel.setFill(Qt::transparent);
+    const QColor fill = QColor::fromRgb(0x12, 0x34, 0x56);
+    panel.setFill(fill);
+    QImage image(panel.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    panel.render(&image, {}, {}, QWidget::DrawChildren);
+    QCOMPARE(image.pixelColor(60, 20), fill);
+    QCOMPARE(image.pixelColor(0, 0).alpha() == 0, cornerClear);
+    // A pill is rounded by half its height (20 px here): (4, 4) lies outside such a corner,
+    // though inside a 12-px one.
+    if (radius < 0)
+        QCOMPARE(image.pixelColor(4, 4).alpha(), 0);
+}
+
+void TestUiKit::nextTurnTimerCallsOnce()
+{
+    struct Owner : QObject {
+        int calls = 0;
+        NextTurnTimer timer{this, &Owner::call};
+        void call() { ++calls; }
+    } owner;
+    owner.timer.start();
+    owner.timer.start();
+    owner.timer.start();
+    QCOMPARE(owner.calls, 0); // not before the next turn
+    QTRY_COMPARE(owner.calls, 1);
+    QTest::qWait(20);
+    QCOMPARE(owner.calls, 1); // three starts, one call
+
+    owner.timer.start();
+    owner.timer.stop();
+    QTest::qWait(20);
+    QCOMPARE(owner.calls, 1); // a stopped timer drops the call
+}
+
+// Inside a button a label draws in the button's text colour unless told otherwise.
+void TestUiKit::labelColourHoldsInsideAButton()
+{
+    QPushButton button;
+    QPalette buttonPalette = button.palette();
+    buttonPalette.setColor(QPalette::ButtonText, Qt::green);
+    button.setPalette(buttonPalette);
+    auto *label = new QLabel(QStringLiteral("\u2588\u2588\u2588"), &button);
+    const QColor red = QColor::fromRgb(0xFF, 0x00, 0x00);
+    setLabelStyle(label, QFont(), red);
+    label->adjustSize();
+    const QImage image = label->grab().toImage();
+    bool redSeen = false;
+    for (int y = 0; y < image.height() && !redSeen; ++y) {
+        for (int x = 0; x < image.width() && !redSeen; ++x)
+            redSeen = image.pixelColor(x, y) == red;
+    }
+    QVERIFY(redSeen);
+    QCOMPARE(label->palette().color(label->foregroundRole()), red);
 }
 
 QTEST_MAIN(TestUiKit)

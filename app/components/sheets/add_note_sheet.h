@@ -41,7 +41,7 @@ struct AddNoteSheetStyle {
     int sectionSpacing = 16;
     int fieldSpacing = 12;
     int circleSpacing = 8;
-    int fieldRadius = 14;
+    int fieldRadius = radius::card;
     int fieldPaddingH = 14;
     int fieldPaddingV = 10;
     qreal fieldBorderWidth = 1;

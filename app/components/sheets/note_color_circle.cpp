@@ -14,7 +14,7 @@ NoteColorCircleStyle NoteColorCircleStyle::fromTheme(const Theme &theme)
     NoteColorCircleStyle s;
     s.focusRing = c.text;
     s.chosenRing = c.primary();
-    s.ring = c.isDark ? QColor(0x4A, 0x4A, 0x5C) : QColor(0xD5, 0xDC, 0xE0);
+    s.ring = c.swatchRing;
     s.emptyFill = c.surface();
     s.iconChosen = c.textSecondary;
     s.iconFaint = c.textSecondary;

@@ -78,7 +78,7 @@ void PickerButton::paintEvent(QPaintEvent *)
     path.addRoundedRect(frame, radius, radius);
     QColor fill = _style.background;
     if (isDown())
-        fill = fill.darker(104);
+        fill = fill.darker(_style.pressedDarker);
     p.fillPath(path, fill);
     _focus->paintRing(p, rect(), _style.radius);
     const QRectF iconRect(_style.paddingH, (height() - _style.iconSize) / 2.0, _style.iconSize,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/tokens.h"
+
 #include <QAbstractButton>
 #include <QColor>
 
@@ -12,7 +14,8 @@ class KeyboardFocus;
 
 struct PickerButtonStyle {
     int height = 48;
-    int radius = 12;
+    int radius = radius::medium;
+    int pressedDarker = 104; // percent
     int paddingH = 14;
     int iconSize = 16;
     int spacing = 10;

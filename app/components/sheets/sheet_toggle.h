@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/tokens.h"
+
 #include <QAbstractButton>
 #include <QColor>
 
@@ -15,7 +17,7 @@ struct SheetToggleStyle {
     int spacing = 8;
     int paddingV = 6;
     int paddingH = 4;
-    int radius = 10; // of the focus ring
+    int radius = radius::chip; // of the focus ring
     double fontSize = 14;
     int fontWeight = 500;
     QColor iconOff;

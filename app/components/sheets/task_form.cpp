@@ -1,5 +1,6 @@
 #include "components/sheets/task_form.h"
 
+#include "components/ui/label_style.h"
 #include "components/ui/language_marker.h"
 #include "components/ui/accessible_text.h"
 #include "components/category_chip.h"
@@ -41,13 +42,6 @@ const QString kNoTime = QStringLiteral("--:--");
 // The date picker offers this many days before and after today.
 constexpr int kPickerDaysBack = 365;
 constexpr int kPickerDaysAhead = 730;
-
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-}
 
 // A column for an optional part: its gap above is part of it, so hiding the part leaves
 // no gap behind.
@@ -117,11 +111,8 @@ void TaskForm::_createBody(QVBoxLayout *outer)
 {
     _scroll = new ScrollArea(this);
     _scroll->setObjectName(QStringLiteral("sheetScroll"));
-    _scroll->setFrameShape(QFrame::NoFrame);
     // Tab moves through the controls and scrolls them into view; the area is no stop itself.
     _scroll->setFocusPolicy(Qt::NoFocus);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
     _body = new QWidget(_scroll);
     _body->setObjectName(QStringLiteral("sheetBody"));
@@ -370,7 +361,7 @@ void TaskForm::_createActions(QVBoxLayout *column)
         _deleteButton->setStyleFunction([](const Theme &theme) {
             ButtonStyle s = ButtonStyle::filled(theme);
             s.background = theme.colors().danger;
-            s.foreground = Qt::white;
+            s.foreground = theme.colors().onAccent;
             return s;
         });
         row->addWidget(_deleteButton);
@@ -439,7 +430,7 @@ void TaskForm::_setTexts()
 
     _header->setText(_headerText(t));
     _header->setFont(_theme.font(kStyle.headerSize, 700));
-    setTextColor(_header, c.text);
+    setLabelColor(_header, c.text);
     _closeButton->setToolTipText(t.close);
     setAccessibleNameIfChanged(this, _header->text());
 
@@ -448,7 +439,7 @@ void TaskForm::_setTexts()
             return;
         label->setText(text);
         label->setFont(_theme.font(kStyle.labelSize, kStyle.labelWeight));
-        setTextColor(label, c.textSecondary);
+        setLabelColor(label, c.textSecondary);
     };
     caption(_statusCaption, t.status);
     caption(_titleCaption, t.title);
@@ -476,7 +467,7 @@ void TaskForm::_setTexts()
     setAccessibleDescriptionIfChanged(_startButton, t.startTime);
     setAccessibleDescriptionIfChanged(_endButton, t.endTime);
     _timeDash->setFont(_theme.font(kStyle.pickerTextSize));
-    setTextColor(_timeDash, c.textSecondary);
+    setLabelColor(_timeDash, c.textSecondary);
 
     _importantToggle->setTexts(t.markImportant);
     _repeatToggle->setTexts(t.repeat);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/tokens.h"
+
 namespace karvo {
 
 // Sizes of the task sheets, in logical pixels; font sizes are nominal (scaled by the theme).
@@ -24,7 +26,7 @@ struct TaskSheetStyle {
     int actionsGap = 20;
 
     // Inputs on a rounded panel.
-    int inputRadius = 12;
+    int inputRadius = radius::medium;
     int inputHeight = 48;
     int inputPadding = 14;
     int descriptionPaddingV = 12;
@@ -58,7 +60,7 @@ struct TaskSheetStyle {
 
     // Buttons at the bottom.
     int buttonHeight = 48;
-    int buttonRadius = 14;
+    int buttonRadius = radius::card;
     int buttonGap = 10;
 };
 

@@ -98,7 +98,7 @@ bool isInside(const QWidget *container, const QWidget *widget)
 ModalStyle ModalStyle::fromTheme(const Theme &theme)
 {
     ModalStyle s;
-    s.scrim = QColor(0, 0, 0, theme.isDark() ? 140 : 90);
+    s.scrim = theme.colors().scrim;
     s.background = theme.colors().surface();
     return s;
 }

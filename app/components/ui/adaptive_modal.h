@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/tokens.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
@@ -26,8 +28,8 @@ struct ModalOptions {
 };
 
 struct ModalStyle {
-    int radius = 24;
-    int margin = 16; // between a centred dialog and the window's edges
+    int radius = radius::sheet;
+    int margin = spacing::l; // between a centred dialog and the window's edges
     QColor scrim;
     QColor background;
 

@@ -18,7 +18,7 @@ ButtonStyle ButtonStyle::filled(const Theme &theme)
     ButtonStyle s;
     s.background = c.accent;
     s.foreground = c.onAccent;
-    s.pressedOverlay = QColor(0, 0, 0, 30);
+    s.pressedOverlay = c.pressOverlay;
     return s;
 }
 

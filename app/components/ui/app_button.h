@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/tokens.h"
+
 #include <QAbstractButton>
 #include <QColor>
 
@@ -13,12 +15,12 @@ class KeyboardFocus;
 
 struct ButtonStyle {
     int height = 48;
-    int radius = 14;
-    int horizontalPadding = 20;
+    int radius = radius::card;
+    int horizontalPadding = spacing::xl;
     double fontSize = 15; // nominal; drawn at round(textScale × n)
     int fontWeight = 600;
     int iconSize = 18;
-    int spacing = 8;
+    int spacing = spacing::s;
     int ringDiameter = 20;
     qreal borderWidth = 0;
     QColor background;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/tokens.h"
+
 #include <QAbstractButton>
 #include <QColor>
 
@@ -12,7 +14,7 @@ class KeyboardFocus;
 
 struct ChipStyle {
     int height = 34;
-    int radius = 10;
+    int radius = radius::chip;
     int horizontalPadding = 14;
     int iconSize = 16;
     int spacing = 6;

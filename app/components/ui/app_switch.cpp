@@ -8,25 +8,15 @@
 
 namespace karvo {
 
-namespace {
-
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    return QColor::fromRgbF(
-        a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-        a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
-
-} // namespace
-
 SwitchStyle SwitchStyle::fromTheme(const Theme &theme)
 {
     const ThemeColors &c = theme.colors();
     SwitchStyle s;
     s.trackOn = c.accent;
-    s.trackOff = c.isDark ? QColor(0x3A, 0x3A, 0x4A) : QColor(0xD5, 0xDC, 0xDF);
-    s.thumbOn = Qt::white;
-    s.thumbOff = Qt::white;
+    s.trackOff = c.trackOff;
+    s.thumbOn = c.switchThumb;
+    s.thumbOff = c.switchThumb;
+    s.thumbShadow = c.thumbShadow;
     return s;
 }
 
@@ -87,15 +77,15 @@ void AppSwitch::paintEvent(QPaintEvent *)
     const QRectF track = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     const qreal r = track.height() / 2;
     p.setPen(Qt::NoPen);
-    p.setBrush(mix(_style.trackOff, _style.trackOn, _position));
+    p.setBrush(mixColors(_style.trackOff, _style.trackOn, _position));
     p.drawRoundedRect(track, r, r);
     const qreal d = track.height() - 2 * _style.thumbMargin;
     const qreal x = track.left() + _style.thumbMargin +
                     (track.width() - 2 * _style.thumbMargin - d) * _position;
     const qreal y = track.top() + _style.thumbMargin;
-    p.setBrush(QColor(0, 0, 0, 40));
+    p.setBrush(_style.thumbShadow);
     p.drawEllipse(QRectF(x, y + 1, d, d));
-    p.setBrush(mix(_style.thumbOff, _style.thumbOn, _position));
+    p.setBrush(mixColors(_style.thumbOff, _style.thumbOn, _position));
     p.drawEllipse(QRectF(x, y, d, d));
     _focus->paintRing(p, rect(), height() / 2.0);
 }

@@ -20,6 +20,7 @@ struct SwitchStyle {
     QColor trackOff;
     QColor thumbOn;
     QColor thumbOff;
+    QColor thumbShadow;
     int animationMs = 150;
 
     static SwitchStyle fromTheme(const Theme &theme);

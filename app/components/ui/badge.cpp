@@ -11,7 +11,7 @@ BadgeStyle BadgeStyle::fromTheme(const Theme &theme)
 {
     BadgeStyle s;
     s.background = theme.colors().danger;
-    s.foreground = Qt::white;
+    s.foreground = theme.colors().onAccent;
     return s;
 }
 

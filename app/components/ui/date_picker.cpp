@@ -4,6 +4,7 @@
 #include "components/ui/app_button.h"
 #include "components/ui/icon.h"
 #include "components/ui/keyboard_focus.h"
+#include "components/ui/label_style.h"
 #include "theme/theme_modal.h"
 
 #include <QAbstractButton>
@@ -21,18 +22,17 @@ namespace karvo {
 
 namespace {
 
+// A day of the month grid: its least inset (room for the focus ring), the width of the ring
+// that marks today, and its number.
+constexpr qreal kDayMinInset = 2;
+constexpr qreal kTodayRingWidth = 1.2;
+constexpr double kDayTextSize = 14;
+
 QString capitalized(QString text)
 {
     if (!text.isEmpty())
         text[0] = text[0].toUpper();
     return text;
-}
-
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
 }
 
 } // namespace
@@ -61,7 +61,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QColor fg = c.text;
-        const qreal inset = std::max<qreal>(2, _focus->inset());
+        const qreal inset = std::max(kDayMinInset, _focus->inset());
         const QRectF circle = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
         if (selected) {
             p.setPen(Qt::NoPen);
@@ -69,7 +69,7 @@ protected:
             p.drawEllipse(circle);
             fg = c.onAccent;
         } else if (today) {
-            p.setPen(QPen(c.accent, 1.2));
+            p.setPen(QPen(c.accent, kTodayRingWidth));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
             fg = c.accent;
@@ -82,7 +82,7 @@ protected:
         if (!isEnabled())
             fg = c.divider;
         p.setPen(fg);
-        p.setFont(_theme.font(14, selected ? 600 : 400));
+        p.setFont(_theme.font(kDayTextSize, selected ? QFont::DemiBold : QFont::Normal));
         p.drawText(rect(), Qt::AlignCenter, QString::number(date.day()));
     }
 
@@ -140,17 +140,17 @@ DatePickerPanel::DatePickerPanel(const Theme &theme, UiLanguage language, QDate 
 
     auto *title = new QLabel(DatePickerTexts::title(language), this);
     title->setFont(theme.font(12, 600));
-    setTextColor(title, c.textSecondary);
+    setLabelColor(title, c.textSecondary);
     column->addWidget(title);
     _headline = new QLabel(this);
     _headline->setFont(theme.font(22, 700));
-    setTextColor(_headline, c.text);
+    setLabelColor(_headline, c.text);
     column->addWidget(_headline);
 
     auto *nav = new QHBoxLayout;
     _monthTitle = new QLabel(this);
     _monthTitle->setFont(theme.font(15, 600));
-    setTextColor(_monthTitle, c.text);
+    setLabelColor(_monthTitle, c.text);
     _previous = new IconButton(QStringLiteral("chevron_left"),
                                language == UiLanguage::russian ? QStringLiteral("Предыдущий месяц")
                                                                : QStringLiteral("Previous month"),
@@ -172,7 +172,7 @@ DatePickerPanel::DatePickerPanel(const Theme &theme, UiLanguage language, QDate 
         auto *label = new QLabel(names[d], this);
         label->setAlignment(Qt::AlignCenter);
         label->setFont(theme.font(12, 500));
-        setTextColor(label, c.textSecondary);
+        setLabelColor(label, c.textSecondary);
         grid->addWidget(label, 0, d);
         _weekdays << label;
     }

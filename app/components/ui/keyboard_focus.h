@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/tokens.h"
+
 #include <QColor>
 #include <QObject>
 #include <QRectF>
@@ -13,7 +15,7 @@ class Theme;
 
 struct FocusRingStyle {
     qreal width = 2;
-    qreal gap = 2; // between the ring and the shape it surrounds
+    qreal gap = spacing::xxs; // between the ring and the shape it surrounds
     QColor color;
 
     // How far the widget's own shape moves in while the ring is shown.

@@ -7,6 +7,19 @@
 
 namespace karvo {
 
+namespace {
+
+// QPainter counts arc angles in sixteenths of a degree, from three o'clock, anticlockwise.
+constexpr int kArcUnit = 16;
+constexpr qreal kTop = 90;
+constexpr qreal kFullTurn = 360;
+// The spinner's arc: its shortest sweep, how much it grows, and the turns per cycle.
+constexpr qreal kMinSweep = 90;
+constexpr qreal kSweepGrowth = 180;
+constexpr qreal kTurnPerCycle = 720;
+
+} // namespace
+
 ProgressRingStyle ProgressRingStyle::fromTheme(const Theme &theme)
 {
     ProgressRingStyle s;
@@ -97,13 +110,13 @@ void ProgressRing::paintEvent(QPaintEvent *)
     QPen pen(_style.color, _style.strokeWidth, Qt::SolidLine, Qt::RoundCap);
     p.setPen(pen);
     if (_value >= 0) {
-        p.drawArc(r, 90 * 16, -int(_value * 360 * 16));
+        p.drawArc(r, int(kTop * kArcUnit), -int(_value * kFullTurn * kArcUnit));
         return;
     }
     // The arc grows and shrinks while it turns, like the platform spinners.
-    const qreal sweep = 90 + 180 * (0.5 - 0.5 * std::cos(_phase * 2 * M_PI));
-    const qreal start = 90 - _phase * 720;
-    p.drawArc(r, int(start * 16), -int(sweep * 16));
+    const qreal sweep = kMinSweep + kSweepGrowth * (0.5 - 0.5 * std::cos(_phase * 2 * M_PI));
+    const qreal start = kTop - _phase * kTurnPerCycle;
+    p.drawArc(r, int(start * kArcUnit), -int(sweep * kArcUnit));
 }
 
 } // namespace karvo

@@ -272,7 +272,7 @@ void RoundedInput::_applyTheme()
     pal.setColor(QPalette::Text, s.text);
     pal.setColor(QPalette::PlaceholderText, s.hint);
     pal.setColor(QPalette::Highlight, s.focusBorder);
-    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::HighlightedText, _theme.colors().onAccent);
     _edit->setPalette(pal);
     _edit->setFont(_theme.font(s.fontSize));
     _icon->setPixelSize(s.iconSize);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/tokens.h"
+
 #include <QColor>
 #include <QFrame>
 
@@ -18,7 +20,7 @@ class IconButton;
 
 struct RoundedInputStyle {
     int height = 52;
-    int radius = 14;
+    int radius = radius::card;
     int horizontalPadding = 14;
     int iconSize = 20;
     int spacing = 10;

@@ -79,6 +79,10 @@ ScrollArea::ScrollArea(QWidget *parent) : QScrollArea(parent)
         return true;
     }();
     Q_UNUSED(installed);
+    // The set-up every view wants: no frame, content as wide as the area, no horizontal bar.
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 QScrollArea *followEnclosingScrollArea(QWidget *widget, const std::function<void()> &onScroll)

@@ -6,8 +6,9 @@
 
 namespace karvo {
 
-// The scroll area every view uses in place of QScrollArea: the same widget, with an
-// accessibility interface that survives its scroll bars coming and going.
+// The scroll area every view uses in place of QScrollArea: the same widget, set up as the
+// views want it (no frame, the content resized to the area's width, no horizontal scroll
+// bar), with an accessibility interface that survives its scroll bars coming and going.
 //
 // Qt 6.4 exposes a scroll area to assistive technology as its viewport followed by the
 // scroll bars that are visible at that moment, and answers a child index beyond that list by

@@ -3,8 +3,6 @@
 #include "components/ui/badge.h"
 #include "theme/theme.h"
 
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace karvo {
@@ -13,7 +11,7 @@ SectionCardStyle SectionCardStyle::fromTheme(const Theme &theme)
 {
     const ThemeColors &c = theme.colors();
     SectionCardStyle s;
-    s.background = c.isDark ? c.neutralFill : QColor(Qt::white);
+    s.background = c.groupFill;
     s.title = c.textSecondary;
     return s;
 }
@@ -37,11 +35,19 @@ void SectionTitle::_applyTheme()
 }
 
 SectionCard::SectionCard(const Theme &theme, QWidget *parent)
-    : QWidget(parent), _theme(theme), _column(new QVBoxLayout(this))
+    : RoundedPanel(parent), _theme(theme), _column(new QVBoxLayout(this))
 {
     _column->setContentsMargins(0, 4, 0, 4);
     _column->setSpacing(0);
-    connect(&_theme, &Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&_theme, &Theme::changed, this, &SectionCard::_applyTheme);
+    _applyTheme();
+}
+
+void SectionCard::_applyTheme()
+{
+    const SectionCardStyle s = SectionCardStyle::fromTheme(_theme);
+    setFill(s.background);
+    setRadius(s.radius);
 }
 
 void SectionCard::addRow(QWidget *row)
@@ -70,16 +76,6 @@ void SectionCard::clearRows()
         delete item;
     }
     _rows = 0;
-}
-
-void SectionCard::paintEvent(QPaintEvent *)
-{
-    const SectionCardStyle s = SectionCardStyle::fromTheme(_theme);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), s.radius, s.radius);
-    p.fillPath(path, s.background);
 }
 
 SettingsSection::SettingsSection(const QString &title, const Theme &theme, QWidget *parent)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "components/ui/rounded_panel.h"
+#include "theme/tokens.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QWidget>
@@ -13,11 +16,11 @@ namespace karvo {
 class Theme;
 
 struct SectionCardStyle {
-    int radius = 16;
-    int dividerInset = 16;
+    int radius = radius::large;
+    int dividerInset = spacing::l;
     double titleSize = 13;
     int titleWeight = 600;
-    int titleBottomGap = 8;
+    int titleBottomGap = spacing::s;
     QColor background;
     QColor title;
 
@@ -38,7 +41,7 @@ private:
 
 // A rounded card holding rows one below the other, with a 1-px line inset on both sides
 // between consecutive rows.
-class SectionCard : public QWidget {
+class SectionCard : public RoundedPanel {
     Q_OBJECT
 public:
     explicit SectionCard(const Theme &theme, QWidget *parent = nullptr);
@@ -49,10 +52,9 @@ public:
     void clearRows();
     int rowCount() const { return _rows; }
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
+    void _applyTheme();
+
     const Theme &_theme;
     QVBoxLayout *_column;
     int _rows = 0;

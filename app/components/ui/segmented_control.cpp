@@ -5,8 +5,6 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 
 namespace karvo {
 
@@ -22,7 +20,8 @@ SegmentedControlStyle SegmentedControlStyle::fromTheme(const Theme &theme)
 }
 
 SegmentedControl::SegmentedControl(const Theme &theme, QWidget *parent)
-    : QWidget(parent), _theme(theme), _row(new QHBoxLayout(this)), _group(new QButtonGroup(this))
+    : RoundedPanel(parent), _theme(theme), _row(new QHBoxLayout(this)),
+      _group(new QButtonGroup(this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     _group->setExclusive(true);
@@ -112,16 +111,8 @@ void SegmentedControl::_applyTheme()
             return c;
         });
     }
-    update();
-}
-
-void SegmentedControl::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), _style.radius, _style.radius);
-    p.fillPath(path, _style.background);
+    setFill(s.background);
+    setRadius(s.radius);
 }
 
 } // namespace karvo

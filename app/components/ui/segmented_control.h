@@ -1,5 +1,8 @@
 #pragma once
 
+#include "components/ui/rounded_panel.h"
+#include "theme/tokens.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -15,9 +18,9 @@ class AppChip;
 
 struct SegmentedControlStyle {
     int height = 40;
-    int radius = 12;
+    int radius = radius::medium;
     int padding = 3;
-    int segmentRadius = 10;
+    int segmentRadius = radius::chip;
     int iconSize = 16;
     double fontSize = 13;
     QColor background;
@@ -33,7 +36,7 @@ struct SegmentedControlStyle {
 // exclusive button group, so the row is one Tab stop: the arrow keys move the focus along
 // it, and the selection with the focus when leaving the selected segment; Space, Return or
 // Enter picks the focused segment.
-class SegmentedControl : public QWidget {
+class SegmentedControl : public RoundedPanel {
     Q_OBJECT
 public:
     explicit SegmentedControl(const Theme &theme, QWidget *parent = nullptr);
@@ -52,9 +55,6 @@ public:
 Q_SIGNALS:
     // Emitted when the user picks a segment (not for setCurrentIndex).
     void activated(int index);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void _applyTheme();

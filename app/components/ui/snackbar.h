@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/tokens.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
@@ -12,8 +14,8 @@ class Theme;
 
 struct SnackbarStyle {
     int maxWidth = 560;
-    int margin = 16;
-    int radius = 12;
+    int margin = spacing::l;
+    int radius = radius::medium;
     int horizontalPadding = 18;
     int verticalPadding = 14;
     double fontSize = 14;

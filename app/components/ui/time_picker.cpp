@@ -18,6 +18,13 @@ namespace {
 
 constexpr int kWheelWidth = 88;
 constexpr int kValueHeight = 64;
+// The box of the value: its inset from the wheel's sides, its corners, the accent's opacity
+// in it (stronger while the wheel has the focus) and the digits' size.
+constexpr int kValueInset = 4;
+constexpr int kValueRadius = radius::card;
+constexpr qreal kValueTint = 0.10;
+constexpr qreal kFocusedValueTint = 0.18;
+constexpr double kValueTextSize = 36;
 
 bool ru(UiLanguage language)
 {
@@ -131,15 +138,14 @@ void NumberWheel::paintEvent(QPaintEvent *)
     const ThemeColors &c = _theme.colors();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(4, _up->geometry().bottom() + 1, width() - 8, kValueHeight);
+    const QRectF box(kValueInset, _up->geometry().bottom() + 1, width() - 2 * kValueInset,
+                     kValueHeight);
     QPainterPath path;
-    path.addRoundedRect(box, 14, 14);
-    QColor fill = c.accent;
-    fill.setAlphaF(hasFocus() ? 0.18 : 0.10);
-    p.fillPath(path, fill);
+    path.addRoundedRect(box, kValueRadius, kValueRadius);
+    p.fillPath(path, withAlpha(c.accent, hasFocus() ? kFocusedValueTint : kValueTint));
     p.setPen(c.text);
-    p.setFont(_theme.font(36, 500, FontRole::display, false));
-    p.drawText(box, Qt::AlignCenter, QStringLiteral("%1").arg(_value, 2, 10, QLatin1Char('0')));
+    p.setFont(_theme.font(kValueTextSize, QFont::Medium, FontRole::display, false));
+    p.drawText(box, Qt::AlignCenter, QString::number(_value).rightJustified(2, QLatin1Char('0')));
 }
 
 TimePickerPanel::TimePickerPanel(const Theme &theme, UiLanguage language, QTime initial,

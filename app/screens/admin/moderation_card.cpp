@@ -3,6 +3,7 @@
 #include "components/ui/badge.h"
 #include "components/ui/icon.h"
 #include "components/ui/keyboard_focus.h"
+#include "components/ui/label_style.h"
 #include "components/ui/material_icons.h"
 #include "theme/theme.h"
 
@@ -16,25 +17,6 @@
 namespace karvo {
 
 namespace {
-
-// Material red and the green of new suggestions.
-const QColor kRed(0xF4, 0x43, 0x36);
-const QColor kGreen(0x22, 0xC5, 0x5E);
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
-void setLabelStyle(QLabel *label, const QFont &font, const QColor &color)
-{
-    label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::Text, color);
-    label->setPalette(p);
-}
 
 QLabel *selectableLabel(QWidget *parent)
 {
@@ -56,11 +38,11 @@ ModerationCardStyle ModerationCardStyle::fromTheme(const Theme &theme)
     s.text = c.text;
     s.secondary = c.textSecondary;
     s.accent = c.accent;
-    s.red = kRed;
-    s.green = kGreen;
-    s.bannedBorder = withAlpha(kRed, 0.3);
-    s.newBorder = withAlpha(kGreen, 0.4);
-    s.bannedFill = withAlpha(kRed, 0.12);
+    s.red = swatch::materialRed;
+    s.green = swatch::emerald;
+    s.bannedBorder = withAlpha(s.red, 0.3);
+    s.newBorder = withAlpha(s.green, 0.4);
+    s.bannedFill = withAlpha(s.red, 0.12);
     return s;
 }
 
@@ -116,7 +98,7 @@ void NewMark::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(style.green);
     p.drawRoundedRect(QRectF(rect()), style.leadingRadius, style.leadingRadius);
-    MaterialIcons::paint(p, QRectF(rect()), QStringLiteral("fiber_new"), Qt::white,
+    MaterialIcons::paint(p, QRectF(rect()), QStringLiteral("fiber_new"), _theme.colors().onAccent,
                          style.leadingIconSize);
 }
 

@@ -2,6 +2,7 @@
 
 #include "models/suggestion.h"
 #include "screens/admin/suggestions_texts.h"
+#include "theme/tokens.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -18,7 +19,7 @@ class Theme;
 
 // Sizes (logical pixels; font sizes nominal) and colours of a suggestion card.
 struct ModerationCardStyle {
-    int radius = 14;
+    int radius = radius::card;
     int padding = 14;
     int spacing = 12;
     int lineGap = 4;

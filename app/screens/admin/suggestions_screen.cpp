@@ -79,9 +79,6 @@ void SuggestionsScreen::_build()
 
     _scroll = new ScrollArea(this);
     _scroll->setObjectName(QStringLiteral("suggestionsList"));
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _listColumn = new QWidget;
     _listLayout = new QVBoxLayout(_listColumn);
     _listLayout->setContentsMargins(style.padding, 0, style.padding, style.padding);

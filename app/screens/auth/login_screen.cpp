@@ -65,9 +65,6 @@ void LoginScreen::_createPages()
     // The kit's scroll area: its scroll bar comes and goes as the pages change, which Qt's
     // own accessibility interface for scroll areas does not survive.
     _scroll = new ScrollArea(this);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(_scroll);

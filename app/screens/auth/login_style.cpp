@@ -1,5 +1,6 @@
 #include "screens/auth/login_style.h"
 
+#include "components/ui/label_style.h"
 #include "theme/theme.h"
 
 #include <QLabel>
@@ -13,14 +14,6 @@ QLabel *makeLoginLabel(QWidget *parent, Qt::Alignment alignment)
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-void setLabelStyle(QLabel *label, const QFont &font, const QColor &color)
-{
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
 }
 
 QLabel *makeErrorLine(QWidget *parent)

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "components/ui/label_style.h"
+#include "theme/tokens.h"
+
 #include <Qt>
 
-class QColor;
-class QFont;
 class QLabel;
 class QWidget;
 
@@ -15,7 +16,7 @@ class Theme;
 // Colours come from the theme.
 struct LoginStyle {
     int logoSize = 100;
-    int logoRadius = 24;
+    int logoRadius = radius::sheet;
     int columnSpacing = 12;
     int pageMarginV = 40;
     int primaryButtonHeight = 52;
@@ -23,7 +24,7 @@ struct LoginStyle {
     int resetHeight = 44;
     int fieldSpacing = 14;
     int recoveryPadding = 16;
-    int recoveryRadius = 16;
+    int recoveryRadius = radius::large;
     int busyDiameter = 20;
     int envelopeSize = 64;
     int scrollBarWidth = 10;
@@ -41,7 +42,6 @@ inline constexpr LoginStyle kLoginStyle;
 
 // A word-wrapped plain-text label.
 QLabel *makeLoginLabel(QWidget *parent, Qt::Alignment alignment = Qt::AlignCenter);
-void setLabelStyle(QLabel *label, const QFont &font, const QColor &color);
 // The red line under a page that shows the mapped error text.
 QLabel *makeErrorLine(QWidget *parent);
 void styleErrorLine(QLabel *line, const Theme &theme);

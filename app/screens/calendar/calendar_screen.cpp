@@ -200,19 +200,12 @@ void CalendarScreen::_onPageChanged(const QDate &focusedDay)
 
 void CalendarScreen::_scheduleRebuild()
 {
-    if (_rebuildQueued)
-        return;
-    _rebuildQueued = true;
-    QPointer<CalendarScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->_rebuildQueued)
-            self->_rebuild();
-    });
+    _rebuildTimer.start();
 }
 
 void CalendarScreen::_rebuild()
 {
-    _rebuildQueued = false;
+    _rebuildTimer.stop();
     const AppContext &c = _env.context;
     const QDate today = c.tasks.clock().now().date();
     _map = CalendarEventMap::build(c.tasks.allTasks(), _focused, c.tasks.doneOccurrences());

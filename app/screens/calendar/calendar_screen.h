@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/ui/next_turn_timer.h"
 #include "models/category.h"
 #include "models/task.h"
 #include "screens/calendar/calendar_events.h"
@@ -89,7 +90,8 @@ private:
     QLabel *_emptyText = nullptr;
     IconButton *_add = nullptr;
     bool _started = false;
-    bool _rebuildQueued = false;
+    // Changes that come together rebuild once, on the next turn.
+    NextTurnTimer _rebuildTimer{this, &CalendarScreen::_rebuild};
 };
 
 } // namespace karvo

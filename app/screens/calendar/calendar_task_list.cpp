@@ -22,10 +22,10 @@ CalendarListStyle CalendarListStyle::fromTheme(const Theme &theme)
     s.grey = c.textSecondary;
     s.text = c.text;
     s.mutedText = c.textSecondary;
-    s.cardFill = c.isDark ? QColor(0x1C, 0x1C, 0x2E) : QColor(Qt::white);
-    s.doneFill = c.isDark ? QColor(0x1A, 0x1A, 0x24) : QColor(0xEC, 0xF0, 0xF2);
-    s.shadow = QColor(0, 0, 0, c.isDark ? 40 : 14);
-    s.loop = QColor(0xF5, 0x9E, 0x0B);
+    s.cardFill = c.surface();
+    s.doneFill = c.doneFill;
+    s.shadow = c.cardShadow;
+    s.loop = c.warning;
     return s;
 }
 

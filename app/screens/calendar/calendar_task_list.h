@@ -2,6 +2,7 @@
 
 #include "models/category.h"
 #include "screens/calendar/calendar_events.h"
+#include "theme/tokens.h"
 #include "utils/clock.h"
 
 #include <QAbstractListModel>
@@ -20,7 +21,7 @@ struct CalendarListStyle {
     int headingGap = 14; // above every heading but the first
     int rowHeight = 46;
     int rowSpacing = 6;
-    int radius = 12;
+    int radius = radius::medium;
     int padding = 12;
     int dotSize = 8;
     int gap = 8;

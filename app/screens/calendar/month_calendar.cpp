@@ -12,18 +12,26 @@
 
 namespace karvo {
 
+namespace {
+
+// The grid: six weeks of seven days, whatever the month.
+constexpr int kDaysInWeek = 7;
+constexpr int kCellsShown = 6 * kDaysInWeek;
+
+} // namespace
+
 MonthCalendarStyle MonthCalendarStyle::fromTheme(const Theme &theme)
 {
     const ThemeColors &c = theme.colors();
     MonthCalendarStyle s;
     s.primary = c.accent;
-    s.onPrimary = QColor(Qt::white);
+    s.onPrimary = c.onAccent;
     s.text = c.text;
     s.grey = c.textSecondary;
-    s.badgeFill = c.isDark ? QColor(0x3A, 0x3A, 0x4A) : QColor(Qt::white);
-    s.badgeText = c.isDark ? QColor(Qt::white) : c.text;
-    s.badgeBorder = c.isDark ? QColor(0x3A, 0x3A, 0x4A) : QColor(0xD5, 0xDD, 0xE0);
-    s.loop = QColor(0xF5, 0x9E, 0x0B);
+    s.badgeFill = c.badgeFill;
+    s.badgeText = c.onBadgeFill;
+    s.badgeBorder = c.badgeBorder;
+    s.loop = c.warning;
     return s;
 }
 
@@ -124,7 +132,7 @@ QDate MonthCalendar::firstShownDay() const
 {
     const QDate monthStart(_focused.year(), _focused.month(), 1);
     // Weeks start on Sunday (dayOfWeek 7).
-    return monthStart.addDays(-(monthStart.dayOfWeek() % 7));
+    return monthStart.addDays(-(monthStart.dayOfWeek() % kDaysInWeek));
 }
 
 QSize MonthCalendar::sizeHint() const
@@ -140,11 +148,11 @@ QSize MonthCalendar::minimumSizeHint() const
 QRect MonthCalendar::dayRect(const QDate &day) const
 {
     const qint64 offset = firstShownDay().daysTo(day);
-    if (offset < 0 || offset >= 42)
+    if (offset < 0 || offset >= kCellsShown)
         return {};
-    const qreal cellWidth = width() / 7.0;
-    const int column = int(offset % 7);
-    const int row = int(offset / 7);
+    const qreal cellWidth = width() / double(kDaysInWeek);
+    const int column = int(offset % kDaysInWeek);
+    const int row = int(offset / kDaysInWeek);
     const int left = int(column * cellWidth);
     const int right = int((column + 1) * cellWidth);
     return QRect(left, _style.headerHeight + _style.weekdayHeight + row * _style.cellHeight,
@@ -156,9 +164,9 @@ QDate MonthCalendar::_dayAt(const QPoint &pos) const
     const int top = _style.headerHeight + _style.weekdayHeight;
     if (pos.y() < top || pos.y() >= top + 6 * _style.cellHeight || width() <= 0)
         return {};
-    const int column = std::clamp(int(pos.x() * 7 / width()), 0, 6);
+    const int column = std::clamp(int(pos.x() * kDaysInWeek / width()), 0, kDaysInWeek - 1);
     const int row = (pos.y() - top) / _style.cellHeight;
-    return firstShownDay().addDays(row * 7 + column);
+    return firstShownDay().addDays(row * kDaysInWeek + column);
 }
 
 bool MonthCalendar::_inRange(const QDate &day) const
@@ -180,24 +188,24 @@ void MonthCalendar::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     // Header: the month and year, centred.
-    p.setFont(_theme.font(_style.titleSize, 600));
+    p.setFont(_theme.font(_style.titleSize, QFont::DemiBold));
     p.setPen(_style.text);
     p.drawText(QRect(0, 0, width(), _style.headerHeight), Qt::AlignCenter, title());
 
     // Weekday names, Sunday first.
-    p.setFont(_theme.font(_style.weekdaySize, 500));
+    p.setFont(_theme.font(_style.weekdaySize, QFont::Medium));
     p.setPen(_style.grey);
-    const qreal cellWidth = width() / 7.0;
-    for (int i = 0; i < 7; ++i) {
-        const int dayOfWeek = i == 0 ? 7 : i;
+    const qreal cellWidth = width() / double(kDaysInWeek);
+    for (int i = 0; i < kDaysInWeek; ++i) {
+        const int dayOfWeek = i == 0 ? int(Qt::Sunday) : i;
         p.drawText(QRectF(i * cellWidth, _style.headerHeight, cellWidth, _style.weekdayHeight),
                    Qt::AlignCenter, _locale.dayName(dayOfWeek, QLocale::ShortFormat));
     }
 
-    const QFont dayFont = _theme.font(_style.daySize, 500);
-    const QFont badgeFont = _theme.font(_style.badgeTextSize, 700);
+    const QFont dayFont = _theme.font(_style.daySize, QFont::Medium);
+    const QFont badgeFont = _theme.font(_style.badgeTextSize, QFont::Bold);
     const QDate first = firstShownDay();
-    for (int i = 0; i < 42; ++i) {
+    for (int i = 0; i < kCellsShown; ++i) {
         const QDate day = first.addDays(i);
         const QRect cell = dayRect(day);
         const bool outside = day.month() != _focused.month() || day.year() != _focused.year();
@@ -231,7 +239,8 @@ void MonthCalendar::paintEvent(QPaintEvent *)
         if (marker.count > 0) {
             const QString count = QString::number(marker.count);
             const int badgeWidth =
-                std::max(_style.badgeSize, QFontMetrics(badgeFont).horizontalAdvance(count) + 8);
+                std::max(_style.badgeSize, QFontMetrics(badgeFont).horizontalAdvance(count) +
+                                               2 * _style.badgePadding);
             const int loopRoom = marker.recurring ? _style.loopGap + _style.loopSize : 0;
             const qreal left = cell.center().x() - (badgeWidth + loopRoom) / 2.0;
             const QRectF badge(left, cell.bottom() + 1 - _style.badgeBottom - _style.badgeSize,
@@ -251,7 +260,10 @@ void MonthCalendar::paintEvent(QPaintEvent *)
             }
         }
         if (day == _cursor && _focus->showsRing())
-            _focus->paintRing(p, QRectF(cell).adjusted(2, 1, -2, -1), 10);
+            _focus->paintRing(p,
+                              QRectF(cell).adjusted(_style.focusInsetH, _style.focusInsetV,
+                                                    -_style.focusInsetH, -_style.focusInsetV),
+                              _style.focusRadius);
         p.restore();
     }
 }
@@ -308,10 +320,10 @@ void MonthCalendar::keyPressEvent(QKeyEvent *event)
         _moveCursor(1);
         break;
     case Qt::Key_Up:
-        _moveCursor(-7);
+        _moveCursor(-kDaysInWeek);
         break;
     case Qt::Key_Down:
-        _moveCursor(7);
+        _moveCursor(kDaysInWeek);
         break;
     case Qt::Key_PageUp:
         _turnPage(-1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/tokens.h"
+
 #include <QColor>
 #include <QDate>
 #include <QLocale>
@@ -21,7 +23,8 @@ struct MonthCalendarStyle {
     int dayDiameter = 34;
     int dayTop = 3;
     int badgeSize = 16;
-    int badgeBottom = 4; // above the cell's bottom edge
+    int badgeBottom = 4;  // above the cell's bottom edge
+    int badgePadding = 4; // each side of a count wider than the badge
     int loopSize = 13;
     int loopGap = 2;
     double titleSize = 16;
@@ -30,6 +33,9 @@ struct MonthCalendarStyle {
     double badgeTextSize = 10;
     qreal todayFill = 0.15;
     qreal outsideOpacity = 0.4;
+    int focusInsetH = 2;
+    int focusInsetV = 1;
+    int focusRadius = radius::chip;
     QColor primary;
     QColor onPrimary;
     QColor text;

@@ -64,11 +64,11 @@ void AddButton::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     QColor fill = _theme.colors().accent;
     if (isDown())
-        fill = fill.darker(115);
+        fill = fill.darker(kPressedDarker);
     p.setBrush(fill);
     p.drawEllipse(circle);
     _focus->paintRing(p, QRectF(rect()), width() / 2.0);
-    MaterialIcons::paint(p, circle, QStringLiteral("add"), Qt::white, kIconSize);
+    MaterialIcons::paint(p, circle, QStringLiteral("add"), _theme.colors().onAccent, kIconSize);
 }
 
 } // namespace karvo

@@ -15,6 +15,7 @@ class AddButton : public QAbstractButton {
 public:
     static constexpr int kDiameter = 56;
     static constexpr int kIconSize = 22;
+    static constexpr int kPressedDarker = 115; // percent
     static constexpr int kToolTipDelayMs = 600;
 
     explicit AddButton(const Theme &theme, QWidget *parent = nullptr);

@@ -16,9 +16,9 @@ BottomNavStyle BottomNavStyle::fromTheme(const Theme &theme)
 {
     const ThemeColors &c = theme.colors();
     BottomNavStyle s;
-    s.background = c.isDark ? QColor(0x1C, 0x1C, 0x2E) : QColor(Qt::white);
+    s.background = c.surface();
     s.divider = c.divider;
-    s.indicator = c.isDark ? QColor(0x1A, 0x2E, 0x2C) : QColor(0xED, 0xF7, 0xF6);
+    s.indicator = c.selectedFill;
     s.selected = c.accent;
     s.unselected = c.textSecondary;
     return s;
@@ -48,9 +48,10 @@ void BottomNavItem::paintEvent(QPaintEvent *)
     const BottomNavStyle style = BottomNavStyle::fromTheme(_theme);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    _focus->paintRing(p, QRectF(rect()).adjusted(2, 2, -2, -2), 12);
+    const int inset = style.focusInset;
+    _focus->paintRing(p, QRectF(rect()).adjusted(inset, inset, -inset, -inset), style.focusRadius);
     const bool selected = isChecked();
-    const QFont font = _theme.font(style.labelSize, selected ? 600 : 500);
+    const QFont font = _theme.font(style.labelSize, selected ? QFont::DemiBold : QFont::Medium);
     const int labelHeight = QFontMetrics(font).height();
     const int block = style.indicatorHeight + style.labelGap + labelHeight;
     const int top = (height() - block) / 2;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/tokens.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QList>
@@ -17,6 +19,8 @@ struct BottomNavStyle {
     int indicatorWidth = 56;
     int indicatorHeight = 30;
     int labelGap = 4;
+    int focusInset = 2;
+    int focusRadius = radius::medium;
     QColor background;
     QColor divider;
     QColor indicator;

@@ -34,11 +34,8 @@ void DayView::_build()
     outer->setContentsMargins(0, 0, 0, 0);
     _scroll = new ScrollArea(this);
     _scroll->setObjectName(QStringLiteral("dayScroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
     // Always scrollable: the bar stays so that the list can be pulled even when short.
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(_scroll);
 
     auto *content = new QWidget;

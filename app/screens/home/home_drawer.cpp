@@ -10,6 +10,13 @@
 
 namespace karvo {
 
+namespace {
+
+// How far the open menu dims the screen behind it.
+constexpr qreal kScrimOpacity = 0.4;
+
+} // namespace
+
 HomeDrawer::HomeDrawer(SideMenu *menu, const Theme &theme, QWidget *parent)
     : QWidget(parent), _theme(theme), _menu(menu), _slide(new QVariantAnimation(this))
 {
@@ -79,8 +86,8 @@ void HomeDrawer::resizeEvent(QResizeEvent *)
 void HomeDrawer::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    QColor scrim(0, 0, 0);
-    scrim.setAlphaF(0.4 * _shown);
+    QColor scrim = swatch::black;
+    scrim.setAlphaF(kScrimOpacity * _shown);
     p.fillRect(rect(), scrim);
 }
 

@@ -17,7 +17,7 @@ namespace karvo {
 HomeHeaderStyle HomeHeaderStyle::fromTheme(const Theme &theme)
 {
     HomeHeaderStyle s;
-    s.danger = QColor(0xDC, 0x26, 0x26);
+    s.danger = theme.colors().danger;
     s.accent = theme.colors().accent;
     return s;
 }
@@ -47,9 +47,9 @@ void MenuLogoButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    _focus->paintRing(p, QRectF(rect()), 12);
-    MaterialIcons::paint(p, QRectF(4, 0, _style.iconSize, height()), QStringLiteral("menu"),
-                         _theme.colors().text, _style.iconSize);
+    _focus->paintRing(p, QRectF(rect()), _style.menuFocusRadius);
+    MaterialIcons::paint(p, QRectF(_style.menuIconInset, 0, _style.iconSize, height()),
+                         QStringLiteral("menu"), _theme.colors().text, _style.iconSize);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -100,8 +100,8 @@ void OverdueBadgeButton::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(_style.danger);
     p.drawEllipse(circle);
-    p.setPen(Qt::white);
-    p.setFont(_theme.font(_style.badgeTextSize, 700));
+    p.setPen(_theme.colors().onAccent);
+    p.setFont(_theme.font(_style.badgeTextSize, QFont::Bold));
     p.drawText(circle, Qt::AlignCenter, _text);
 }
 

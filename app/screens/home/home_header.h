@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/tokens.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QWidget>
@@ -20,8 +22,10 @@ struct HomeHeaderStyle {
     int itemGap = 6; // after the badge and the chat icon
     int iconSize = 20;
     int menuLogoGap = 8;
+    int menuIconInset = 4; // the menu icon from the button's left edge
+    int menuFocusRadius = radius::medium;
     int logoSize = 38;
-    int logoRadius = 10;
+    int logoRadius = radius::chip;
     int badgeDiameter = 22;   // at least; grows with its text at larger text sizes
     int badgeTextPadding = 3; // between the text and the circle, each side
     double badgeTextSize = 10;

@@ -226,18 +226,12 @@ void HomeScreen::navigateToOverdue()
 
 void HomeScreen::_scheduleRebuild()
 {
-    if (_rebuildQueued)
-        return;
-    _rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        if (_rebuildQueued)
-            _rebuild();
-    });
+    _rebuildTimer.start();
 }
 
 void HomeScreen::_rebuild()
 {
-    _rebuildQueued = false;
+    _rebuildTimer.stop();
     _menuOnRight = _env.context.theme.menuOnRight();
     _applyLayout();
     _applySideMenus();

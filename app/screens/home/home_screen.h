@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/ui/next_turn_timer.h"
 #include "models/category.h"
 #include "models/task.h"
 #include "screens/home/home_navigation.h"
@@ -130,7 +131,8 @@ private:
     int _suggestionsCount = 0;
     bool _unreadReplies = false;
     bool _started = false;
-    bool _rebuildQueued = false;
+    // Changes that come together rebuild once, on the next turn.
+    NextTurnTimer _rebuildTimer{this, &HomeScreen::_rebuild};
     int _shownSection = -1;
     QHash<int, SectionBuilder> _sectionBuilders;
     QDate _today;

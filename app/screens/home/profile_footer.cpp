@@ -15,7 +15,7 @@ ProfileFooterStyle ProfileFooterStyle::fromTheme(const Theme &theme)
     const ThemeColors &c = theme.colors();
     ProfileFooterStyle s;
     s.fill = c.neutralFill;
-    s.avatarFill = c.isDark ? QColor(0x25, 0x25, 0x35) : QColor(0xF0, 0xF3, 0xF4);
+    s.avatarFill = c.neutralFillStrong;
     s.text = c.text;
     s.grey = c.textSecondary;
     s.pressed = c.text;
@@ -104,7 +104,7 @@ void ProfileFooter::paintEvent(QPaintEvent *)
 
     const int textX = int(avatar.right()) + _style.gap;
     const int textWidth = std::max(0, chevronX - _style.gap - textX);
-    const QFont nameFont = _theme.font(_style.nameSize, 600);
+    const QFont nameFont = _theme.font(_style.nameSize, QFont::DemiBold);
     const QFont subFont = _theme.font(_style.subtitleSize);
     const QFontMetrics nameMetrics(nameFont);
     const QFontMetrics subMetrics(subFont);

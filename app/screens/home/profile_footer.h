@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/tokens.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QString>
@@ -13,7 +15,7 @@ class Theme;
 
 struct ProfileFooterStyle {
     int padding = 10;
-    int radius = 14;
+    int radius = radius::card;
     int avatarSize = 32;
     int avatarIconSize = 16;
     int gap = 10;

@@ -47,12 +47,6 @@ struct SideMenuTexts {
     }
 };
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -61,7 +55,7 @@ SideMenuStyle SideMenuStyle::fromTheme(const Theme &theme)
 {
     const ThemeColors &c = theme.colors();
     SideMenuStyle s;
-    s.background = c.isDark ? QColor(0x1C, 0x1C, 0x2E) : QColor(Qt::white);
+    s.background = c.surface();
     s.neutralPanel = c.neutralFill;
     s.divider = c.divider;
     return s;
@@ -71,11 +65,11 @@ SideMenuItemStyle SideMenuItemStyle::fromTheme(const Theme &theme)
 {
     const ThemeColors &c = theme.colors();
     SideMenuItemStyle s;
-    s.selectedFill = c.isDark ? QColor(0x1A, 0x2E, 0x2C) : QColor(0xED, 0xF7, 0xF6);
+    s.selectedFill = c.selectedFill;
     s.accent = c.accent;
     s.text = c.text;
     s.grey = c.textSecondary;
-    s.danger = QColor(0xDC, 0x26, 0x26);
+    s.danger = c.danger;
     s.neutralPanel = c.neutralFill;
     s.pressed = withAlpha(c.text, 0.06);
     s.tagFill = withAlpha(c.accent, 0.12);
@@ -220,7 +214,7 @@ void SideMenuItem::paintEvent(QPaintEvent *)
     // Trailing parts from the right edge: the tag, then the badge before it.
     int right = width() - _style.horizontalPadding;
     if (!_tag.isEmpty()) {
-        const QFont tagFont = _theme.font(_style.tagTextSize, 700);
+        const QFont tagFont = _theme.font(_style.tagTextSize, QFont::Bold);
         const int w = QFontMetrics(tagFont).horizontalAdvance(_tag) + 2 * _style.tagPadding;
         const QRectF tagRect(right - w, (height() - _style.tagHeight) / 2.0, w, _style.tagHeight);
         p.setPen(Qt::NoPen);
@@ -232,7 +226,7 @@ void SideMenuItem::paintEvent(QPaintEvent *)
         right -= w + _style.trailingGap;
     }
     if (!_badge.isEmpty()) {
-        const QFont badgeFont = _theme.font(_style.badgeTextSize, 700);
+        const QFont badgeFont = _theme.font(_style.badgeTextSize, QFont::Bold);
         const int w =
             std::max(_style.badgeMinWidth,
                      QFontMetrics(badgeFont).horizontalAdvance(_badge) + 2 * _style.badgePadding);
@@ -243,12 +237,13 @@ void SideMenuItem::paintEvent(QPaintEvent *)
         const qreal r = _style.badgeHeight / 2.0;
         p.drawRoundedRect(badgeRect, r, r);
         p.setFont(badgeFont);
-        p.setPen(Qt::white);
+        p.setPen(_theme.colors().onAccent);
         p.drawText(badgeRect, Qt::AlignCenter, _badge);
         right -= w + _style.trailingGap;
     }
 
-    const QFont labelFont = _theme.font(_style.labelSize, selected ? 600 : 400);
+    const QFont labelFont =
+        _theme.font(_style.labelSize, selected ? QFont::DemiBold : QFont::Normal);
     p.setFont(labelFont);
     p.setPen(labelColor);
     const QRect labelRect(x, 0, std::max(0, right - x), height());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/ui/ui_language.h"
+#include "theme/tokens.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -43,7 +44,7 @@ struct SideMenuStyle {
     int topMargin = 22;
     int bottomMargin = 16;
     int logoSize = 40;
-    int logoRadius = 10;
+    int logoRadius = radius::chip;
     int headerGap = 8;
     int afterHeader = 12;
     int afterSearch = 10;
@@ -62,7 +63,7 @@ struct SideMenuStyle {
 
 struct SideMenuItemStyle {
     int height = 40;
-    int radius = 10;
+    int radius = radius::chip;
     int horizontalPadding = 12;
     int iconSize = 18;
     int iconGap = 10;

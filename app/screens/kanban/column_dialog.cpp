@@ -21,6 +21,13 @@ constexpr int kPadding = 20;
 constexpr int kSpacing = 14;
 constexpr int kCircleGap = 10;
 constexpr int kMaxWidth = 400;
+// A colour circle: the gap between its ring and the fill, and the check mark drawn on a
+// chosen one (half its width, the drop to its corner, the rise of its long arm, its stroke).
+constexpr int kRingGap = 2;
+constexpr int kCheckHalfWidth = 6;
+constexpr int kCheckCornerX = -2;
+constexpr int kCheckDrop = 4;
+constexpr qreal kCheckStroke = 2.2;
 } // namespace
 
 ColorCircle::ColorCircle(const QColor &color, const Theme &theme, QWidget *parent)
@@ -47,18 +54,19 @@ void ColorCircle::paintEvent(QPaintEvent *)
             outer.adjusted(kRingWidth / 2, kRingWidth / 2, -kRingWidth / 2, -kRingWidth / 2));
         p.setPen(Qt::NoPen);
         p.setBrush(_color);
-        p.drawEllipse(
-            outer.adjusted(kRingWidth + 2, kRingWidth + 2, -kRingWidth - 2, -kRingWidth - 2));
+        const qreal fillInset = kRingWidth + kRingGap;
+        p.drawEllipse(outer.adjusted(fillInset, fillInset, -fillInset, -fillInset));
         QPainterPath check;
         const QPointF c = outer.center();
-        check.moveTo(c + QPointF(-6, 0));
-        check.lineTo(c + QPointF(-2, 4));
-        check.lineTo(c + QPointF(6, -4));
-        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        check.moveTo(c + QPointF(-kCheckHalfWidth, 0));
+        check.lineTo(c + QPointF(kCheckCornerX, kCheckDrop));
+        check.lineTo(c + QPointF(kCheckHalfWidth, -kCheckDrop));
+        p.setPen(QPen(_theme.colors().onAccent, kCheckStroke, Qt::SolidLine, Qt::RoundCap,
+                      Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(check);
     } else {
-        p.drawEllipse(outer.adjusted(2, 2, -2, -2));
+        p.drawEllipse(outer.adjusted(kRingGap, kRingGap, -kRingGap, -kRingGap));
     }
     _focus->paintRing(p, outer, kDiameter / 2.0);
 }

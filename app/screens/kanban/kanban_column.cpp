@@ -41,13 +41,13 @@ KanbanStyle KanbanStyle::fromTheme(const Theme &theme)
 {
     const ThemeColors &c = theme.colors();
     KanbanStyle s;
-    s.columnFill = c.isDark ? QColor(0x1A, 0x1A, 0x28) : QColor(0xEA, 0xEF, 0xF1);
-    s.cardFill = c.isDark ? QColor(0x1C, 0x1C, 0x2E) : QColor(Qt::white);
-    s.cardBorder = c.isDark ? QColor(0x2A, 0x2A, 0x3A) : QColor(0xE3, 0xE8, 0xEB);
+    s.columnFill = c.columnFill;
+    s.cardFill = c.surface();
+    s.cardBorder = c.cardBorder;
     s.text = c.text;
     s.grey = c.textSecondary;
-    s.important = QColor(0xF5, 0x9E, 0x0B);
-    s.overdue = QColor(0xDC, 0x26, 0x26);
+    s.important = c.warning;
+    s.overdue = c.danger;
     return s;
 }
 
@@ -458,35 +458,33 @@ void KanbanColumnHeader::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRect r = rect().adjusted(4, 0, -4, 0);
+    const QRect r = rect().adjusted(_style.headerInset, 0, -_style.headerInset, 0);
     const int cy = r.center().y();
     p.setPen(Qt::NoPen);
     p.setBrush(_color);
     p.drawEllipse(
         QRectF(r.left(), cy - _style.dotSize / 2.0 + 0.5, _style.dotSize, _style.dotSize));
 
-    const QFont countFont = _theme.font(_style.countSize, 600);
+    const QFont countFont = _theme.font(_style.countSize, QFont::DemiBold);
     const QString count = QString::number(_count);
     const int countWidth =
         std::max(_style.countHeight,
                  QFontMetrics(countFont).horizontalAdvance(count) + 2 * _style.countPadding);
     const QRectF countRect(r.right() - countWidth + 1, cy - _style.countHeight / 2.0, countWidth,
                            _style.countHeight);
-    QColor countFill = _color;
-    countFill.setAlphaF(0.15);
-    p.setBrush(countFill);
+    p.setBrush(withAlpha(_color, _style.countTint));
     p.drawRoundedRect(countRect, _style.countHeight / 2.0, _style.countHeight / 2.0);
     p.setFont(countFont);
     p.setPen(_theme.colors().text);
     p.drawText(countRect, Qt::AlignCenter, count);
 
-    const QFont titleFont = _theme.font(_style.headerSize, 700);
+    const QFont titleFont = _theme.font(_style.headerSize, QFont::Bold);
     p.setFont(titleFont);
-    const int x = r.left() + _style.dotSize + 8;
-    const int room = int(countRect.left()) - 8 - x;
+    const int x = r.left() + _style.dotSize + _style.headerGap;
+    const int room = int(countRect.left()) - _style.headerGap - x;
     p.drawText(QRect(x, r.top(), std::max(0, room), r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(titleFont).elidedText(_title, Qt::ElideRight, std::max(0, room)));
-    _focus->paintRing(p, QRectF(rect()), 8);
+    _focus->paintRing(p, QRectF(rect()), _style.headerFocusRadius);
 }
 
 void KanbanColumnHeader::mouseDoubleClickEvent(QMouseEvent *event)

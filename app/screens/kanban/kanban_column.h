@@ -3,6 +3,7 @@
 #include "models/category.h"
 #include "models/task.h"
 #include "screens/kanban/kanban_columns.h"
+#include "theme/tokens.h"
 #include "utils/clock.h"
 
 #include <QAbstractListModel>
@@ -30,7 +31,7 @@ struct KanbanStyle {
     int compactWidth = 220;
     int regularWidth = 260;
     int gap = 12;
-    int radius = 16;
+    int radius = radius::large;
     int padding = 10;
     int maxBodyHeight = 500;
     int dotSize = 8;
@@ -38,8 +39,12 @@ struct KanbanStyle {
     double countSize = 12;
     int countPadding = 7;
     int countHeight = 20;
+    qreal countTint = 0.15;
+    int headerInset = 4;
+    int headerGap = 8; // between the dot, the title and the count
+    int headerFocusRadius = radius::small;
     // Cards.
-    int cardRadius = 12;
+    int cardRadius = radius::medium;
     int cardPadding = 10;
     int cardSpacing = 8;
     int cardLineGap = 6;

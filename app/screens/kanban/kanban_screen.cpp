@@ -1,6 +1,7 @@
 #include "screens/kanban/kanban_screen.h"
 
 #include "components/task_edit_action.h"
+#include "components/ui/scroll_area.h"
 #include "components/ui/app_button.h"
 #include "components/ui/material_icons.h"
 #include "components/ui/ui_language.h"
@@ -38,19 +39,12 @@ KanbanScreen::KanbanScreen(const ViewEnv &env, QWidget *parent)
     setObjectName(QStringLiteral("kanbanScreen"));
     // The three default columns, titled in the language of this moment, and the colours of
     // the dialogs with the accent of this moment.
-    const QColor accent = _env.theme.colors().accent;
+    const ThemeColors &colors = _env.theme.colors();
     const KanbanTexts &texts = _texts();
-    _columns = {{kTodoKey, texts.todo, accent},
-                {kInProgressKey, texts.inProgress, QColor(0xF5, 0x9E, 0x0B)},
-                {kDoneKey, texts.done, QColor(0x28, 0xC8, 0x40)}};
-    _colorOptions = {accent,
-                     QColor(0x1E, 0x4F, 0x8A),
-                     QColor(0xF5, 0x9E, 0x0B),
-                     QColor(0x28, 0xC8, 0x40),
-                     QColor(0xDC, 0x26, 0x26),
-                     QColor(0x6B, 0x2D, 0x8B),
-                     QColor(0x9A, 0x5B, 0x1B),
-                     QColor(0xE9, 0x1E, 0x63)};
+    _columns = {{kTodoKey, texts.todo, colors.accent},
+                {kInProgressKey, texts.inProgress, colors.warning},
+                {kDoneKey, texts.done, colors.success}};
+    _colorOptions = QList<QColor>(colors.columnChoices.begin(), colors.columnChoices.end());
     _build();
     _setTexts();
     const AppContext &c = _env.context;
@@ -84,10 +78,8 @@ void KanbanScreen::_build()
     top->addWidget(_createButton);
     column->addLayout(top);
 
-    _scroll = new QScrollArea(this);
+    _scroll = new ScrollArea(this);
     _scroll->setObjectName(QStringLiteral("kanbanScroll"));
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _scroll->viewport()->setAutoFillBackground(false);
     _row = new QWidget;
@@ -166,14 +158,7 @@ std::optional<Task> KanbanScreen::_taskById(const QString &id) const
 
 void KanbanScreen::_scheduleRebuild()
 {
-    if (_rebuildQueued)
-        return;
-    _rebuildQueued = true;
-    QPointer<KanbanScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->_rebuildQueued)
-            self->_rebuild();
-    });
+    _rebuildTimer.start();
 }
 
 void KanbanScreen::_syncColumnWidgets()
@@ -224,7 +209,7 @@ void KanbanScreen::_moveTask(const QString &taskId, const QString &statusKey)
 
 void KanbanScreen::_rebuild()
 {
-    _rebuildQueued = false;
+    _rebuildTimer.stop();
     const AppContext &c = _env.context;
     _tasks = c.tasks.allTasks();
     _indexById.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/ui/next_turn_timer.h"
 #include "models/category.h"
 #include "models/task.h"
 #include "screens/kanban/kanban_column.h"
@@ -94,7 +95,8 @@ private:
     QString _focusTaskId;
     QString _focusStatusKey;
     bool _started = false;
-    bool _rebuildQueued = false;
+    // Changes that come together rebuild once, on the next turn.
+    NextTurnTimer _rebuildTimer{this, &KanbanScreen::_rebuild};
 };
 
 } // namespace karvo

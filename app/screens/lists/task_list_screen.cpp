@@ -91,18 +91,12 @@ void TaskListScreen::_load()
 
 void TaskListScreen::_scheduleRebuild()
 {
-    if (_rebuildQueued)
-        return;
-    _rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        if (_rebuildQueued)
-            _rebuild();
-    });
+    _rebuildTimer.start();
 }
 
 void TaskListScreen::_rebuild()
 {
-    _rebuildQueued = false;
+    _rebuildTimer.stop();
     const TaskProvider &state = _env.context.tasks;
     const ListTexts &texts = ListTexts::of(uiLanguageOf(this));
     const ThemeColors &c = _env.theme.colors();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/ui/next_turn_timer.h"
 #include "components/ui/ui_language.h"
 #include "models/task.h"
 #include "shell/routes.h"
@@ -63,7 +64,8 @@ private:
     LazyListPage *_page = nullptr;
     QList<Task> _tasks;
     bool _indicator = false;
-    bool _rebuildQueued = false;
+    // Changes that come together rebuild once, on the next turn.
+    NextTurnTimer _rebuildTimer{this, &TaskListScreen::_rebuild};
 };
 
 } // namespace karvo

@@ -23,8 +23,8 @@ NoteCardStyle NoteCardStyle::fromTheme(const Theme &theme)
 {
     const ThemeColors &c = theme.colors();
     NoteCardStyle s;
-    s.neutral = c.isDark ? QColor(0x1A, 0x1A, 0x28) : QColor(0xF7, 0xF9, 0xFA);
-    s.onPalette = QColor(0x1C, 0x2A, 0x2E);
+    s.neutral = c.neutralFill;
+    s.onPalette = c.onPastel;
     s.text = c.text;
     s.date = c.textSecondary;
     return s;

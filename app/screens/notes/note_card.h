@@ -2,6 +2,7 @@
 
 #include "components/ui/ui_language.h"
 #include "models/note.h"
+#include "theme/tokens.h"
 
 #include <QColor>
 #include <QWidget>
@@ -19,7 +20,7 @@ class Theme;
 
 struct NoteCardStyle {
     int padding = 14;
-    int radius = 16;
+    int radius = radius::large;
     int lineGap = 6;
     int maxExpandedLines = 20;
     int maxLinesWithSubject = 3;

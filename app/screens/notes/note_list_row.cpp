@@ -104,7 +104,7 @@ void NoteListRow::paintEvent(QPaintEvent *)
         p.setBrush(stripeColor());
         p.drawRoundedRect(QRectF(_style.sidePadding, (height() - _style.stripeHeight) / 2.0,
                                  _style.stripeWidth, _style.stripeHeight),
-                          2, 2);
+                          _style.stripeRadius, _style.stripeRadius);
     }
     const QFont font = _theme.font(_style.labelSize);
     p.setFont(font);
@@ -116,7 +116,7 @@ void NoteListRow::paintEvent(QPaintEvent *)
         p.setPen(QPen(_style.divider, 1));
         p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
     }
-    _focus->paintRing(p, rect(), 8);
+    _focus->paintRing(p, rect(), radius::small);
 }
 
 } // namespace karvo

@@ -19,6 +19,7 @@ struct NoteListRowStyle {
     int sidePadding = 12;
     int stripeWidth = 4;
     int stripeHeight = 20;
+    int stripeRadius = 2;
     int stripeGap = 12;
     int maxLabelChars = 60;
     double labelSize = 14;

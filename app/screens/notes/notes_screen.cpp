@@ -138,18 +138,12 @@ void NotesScreen::_setTexts()
 
 void NotesScreen::_scheduleRebuild()
 {
-    if (_rebuildQueued)
-        return;
-    _rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        if (_rebuildQueued)
-            _rebuild();
-    });
+    _rebuildTimer.start();
 }
 
 void NotesScreen::_rebuild()
 {
-    _rebuildQueued = false;
+    _rebuildTimer.stop();
     _wasCompact = _compact();
     const NoteProvider &state = _env.context.notes;
     _notes = state.notes();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/ui/next_turn_timer.h"
 #include "components/ui/ui_language.h"
 #include "models/note.h"
 #include "shell/routes.h"
@@ -70,7 +71,8 @@ private:
     QWidget *_modeBar = nullptr;
     IconButton *_gridButton = nullptr;
     IconButton *_listButton = nullptr;
-    bool _rebuildQueued = false;
+    // Changes that come together rebuild once, on the next turn.
+    NextTurnTimer _rebuildTimer{this, &NotesScreen::_rebuild};
 };
 
 } // namespace karvo

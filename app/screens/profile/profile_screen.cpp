@@ -38,8 +38,6 @@ namespace {
 
 constexpr int kColumnWidth = 420;
 constexpr int kAvatarSize = 72;
-constexpr auto kTelegramBlue = QColor(0x2A, 0xAB, 0xEE);
-constexpr auto kLinkedDot = QColor(0x34, 0xC7, 0x59);
 constexpr auto kExampleLogin = "alex_smith";
 constexpr auto kExampleEmail = "name@example.com";
 
@@ -88,7 +86,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 14, 14);
+        path.addRoundedRect(QRectF(rect()), radius::card, radius::card);
         p.fillPath(path, _fill(_theme));
     }
 
@@ -100,9 +98,7 @@ private:
 // The red tint of the box that announces a scheduled deletion.
 QColor deletionTint(const Theme &theme)
 {
-    QColor fill = theme.colors().danger;
-    fill.setAlphaF(0.10);
-    return fill;
+    return withAlpha(theme.colors().danger, 0.10);
 }
 
 QColor cardFill(const Theme &theme)
@@ -113,20 +109,26 @@ QColor cardFill(const Theme &theme)
 // The chat service's icon with a small green dot: the account is linked.
 class LinkedBadge : public QWidget {
 public:
-    explicit LinkedBadge(QWidget *parent) : QWidget(parent) { setFixedSize(28, 28); }
+    static constexpr int kSize = 28;
+    static constexpr int kIconBox = 26;
+    static constexpr int kIconSize = 24;
+    static constexpr int kDotSize = 8;
+    static constexpr int kDotOffset = 19; // from the top left corner
+
+    explicit LinkedBadge(QWidget *parent) : QWidget(parent) { setFixedSize(kSize, kSize); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setFont(MaterialIcons::font(24));
-        p.setPen(kTelegramBlue);
-        p.drawText(QRect(0, 0, 26, 26), Qt::AlignCenter,
+        p.setFont(MaterialIcons::font(kIconSize));
+        p.setPen(swatch::telegramBlue);
+        p.drawText(QRect(0, 0, kIconBox, kIconBox), Qt::AlignCenter,
                    MaterialIcons::glyph(QStringLiteral("send_rounded")));
         p.setPen(Qt::NoPen);
-        p.setBrush(kLinkedDot);
-        p.drawEllipse(QRectF(19, 19, 8, 8));
+        p.setBrush(swatch::onlineGreen);
+        p.drawEllipse(QRectF(kDotOffset, kDotOffset, kDotSize, kDotSize));
     }
 };
 
@@ -180,7 +182,7 @@ void ProfileField::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 14, 14);
+    path.addRoundedRect(QRectF(rect()), radius::card, radius::card);
     p.fillPath(path, SectionCardStyle::fromTheme(_theme).background);
 }
 
@@ -263,10 +265,7 @@ void ProfileScreen::_build()
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new ScrollArea(this);
     scroll->setObjectName(QStringLiteral("profileScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto *holder = new QWidget;
     auto *centre = new QHBoxLayout(holder);
@@ -553,8 +552,8 @@ QWidget *ProfileScreen::_buildTelegramSection()
     _connectTelegramButton->setIconName(QStringLiteral("send_rounded"));
     _connectTelegramButton->setStyleFunction([](const Theme &t) {
         ButtonStyle s = ButtonStyle::filled(t);
-        s.background = kTelegramBlue;
-        s.foreground = Qt::white;
+        s.background = t.colors().telegram;
+        s.foreground = t.colors().onAccent;
         return s;
     });
     unlinked->addWidget(_connectTelegramButton);

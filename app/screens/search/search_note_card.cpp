@@ -1,5 +1,6 @@
 #include "screens/search/search_note_card.h"
 
+#include "components/ui/label_style.h"
 #include "components/ui/accessible_text.h"
 #include "components/ui/clamped_text.h"
 #include "components/ui/icon.h"
@@ -17,7 +18,7 @@ SearchNoteCardStyle SearchNoteCardStyle::fromTheme(const Theme &theme)
 {
     const ThemeColors &c = theme.colors();
     SearchNoteCardStyle s;
-    s.background = c.isDark ? QColor(0x1A, 0x1A, 0x28) : QColor(0xF7, 0xF9, 0xFA);
+    s.background = c.neutralFill;
     s.label = c.textSecondary;
     s.text = c.text;
     s.date = c.textSecondary;
@@ -25,7 +26,7 @@ SearchNoteCardStyle SearchNoteCardStyle::fromTheme(const Theme &theme)
 }
 
 SearchNoteCard::SearchNoteCard(const Theme &theme, QWidget *parent)
-    : QWidget(parent), _theme(theme), _style(SearchNoteCardStyle::fromTheme(theme))
+    : RoundedPanel(parent), _theme(theme), _style(SearchNoteCardStyle::fromTheme(theme))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(_style.padding, _style.padding, _style.padding, _style.padding);
@@ -70,27 +71,13 @@ void SearchNoteCard::_applyTheme()
 {
     _style = SearchNoteCardStyle::fromTheme(_theme);
     _icon->setColor(_style.label);
-    _label->setFont(_theme.font(_style.labelSize, 500));
-    QPalette lp = _label->palette();
-    lp.setColor(QPalette::WindowText, _style.label);
-    _label->setPalette(lp);
+    setLabelStyle(_label, _theme.font(_style.labelSize, 500), _style.label);
     _text->setTextFont(_theme.font(_style.textSize));
     _text->setColor(_style.text);
-    _date->setFont(_theme.font(_style.dateSize));
-    QPalette dp = _date->palette();
-    dp.setColor(QPalette::WindowText, _style.date);
-    _date->setPalette(dp);
+    setLabelStyle(_date, _theme.font(_style.dateSize), _style.date);
+    setFill(_style.background);
+    setRadius(_style.radius);
     updateGeometry();
-    update();
-}
-
-void SearchNoteCard::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(_style.background);
-    p.drawRoundedRect(rect(), _style.radius, _style.radius);
 }
 
 } // namespace karvo

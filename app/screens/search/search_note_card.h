@@ -1,7 +1,9 @@
 #pragma once
 
+#include "components/ui/rounded_panel.h"
 #include "components/ui/ui_language.h"
 #include "models/note.h"
+#include "theme/tokens.h"
 
 #include <QColor>
 #include <QWidget>
@@ -16,7 +18,7 @@ class Theme;
 
 struct SearchNoteCardStyle {
     int padding = 14;
-    int radius = 16;
+    int radius = radius::large;
     int iconSize = 14;
     int iconGap = 6;
     int lineGap = 6;
@@ -34,7 +36,7 @@ struct SearchNoteCardStyle {
 
 // A note among the search results: the "Note" label, the text on at most three lines and the
 // creation time, on the neutral background (a note's own colour is not used here).
-class SearchNoteCard : public QWidget {
+class SearchNoteCard : public RoundedPanel {
     Q_OBJECT
 public:
     SearchNoteCard(const Theme &theme, QWidget *parent = nullptr);
@@ -47,9 +49,6 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void _applyTheme();

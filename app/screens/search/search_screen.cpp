@@ -113,13 +113,7 @@ void SearchScreen::_setQuery(const QString &text)
 
 void SearchScreen::_scheduleRebuild()
 {
-    if (_rebuildQueued)
-        return;
-    _rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        if (_rebuildQueued)
-            _rebuild();
-    });
+    _rebuildTimer.start();
 }
 
 QList<Task> SearchScreen::_candidates(const QList<Task> &allTasks, const QList<Task> &dayTasks,
@@ -187,7 +181,7 @@ SearchResults SearchScreen::_search(const QString &query, const QList<Task> &can
 
 void SearchScreen::_rebuild()
 {
-    _rebuildQueued = false;
+    _rebuildTimer.stop();
     const SearchTexts &texts = SearchTexts::of(uiLanguageOf(this));
     if (_query.isEmpty()) {
         _results = {};

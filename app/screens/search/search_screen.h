@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/ui/next_turn_timer.h"
 #include "components/ui/ui_language.h"
 #include "models/note.h"
 #include "models/task.h"
@@ -76,7 +77,8 @@ private:
     IconButton *_clear = nullptr;
     QAction *_clearAction = nullptr;
     LazyListPage *_page = nullptr;
-    bool _rebuildQueued = false;
+    // Changes that come together rebuild once, on the next turn.
+    NextTurnTimer _rebuildTimer{this, &SearchScreen::_rebuild};
     QList<Task> _candidateCache;
     bool _candidatesStale = true;
 };

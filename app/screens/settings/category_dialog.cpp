@@ -27,6 +27,8 @@ namespace {
 constexpr int kIconDiameter = 44;
 constexpr int kSwatchDiameter = 32;
 constexpr qreal kSwatchRing = 2.5;
+constexpr int kOptionIconSize = 22;
+constexpr int kSwatchCheckSize = 16;
 constexpr int kDialogWidth = 400;
 
 QLabel *partLabel(const QString &text, const Theme &theme, QWidget *parent)
@@ -107,7 +109,8 @@ void CircleOption::paintEvent(QPaintEvent *)
         if (!isChecked() && !c.isDark)
             p.setBrush(c.windowBackground);
         p.drawEllipse(box);
-        MaterialIcons::paint(p, box, categoryIcon(_key), isChecked() ? c.onAccent : c.text, 22);
+        MaterialIcons::paint(p, box, categoryIcon(_key), isChecked() ? c.onAccent : c.text,
+                             kOptionIconSize);
     } else {
         p.setPen(Qt::NoPen);
         p.setBrush(preset.bg);
@@ -117,7 +120,7 @@ void CircleOption::paintEvent(QPaintEvent *)
             p.setPen(QPen(preset.title, kSwatchRing));
             p.drawEllipse(
                 box.adjusted(kSwatchRing / 2, kSwatchRing / 2, -kSwatchRing / 2, -kSwatchRing / 2));
-            p.setFont(MaterialIcons::font(16));
+            p.setFont(MaterialIcons::font(kSwatchCheckSize));
             p.setPen(preset.title);
             p.drawText(box, Qt::AlignCenter, MaterialIcons::glyph(QStringLiteral("check")));
         }
@@ -151,10 +154,7 @@ CategoryDialog::CategoryDialog(Mode mode, const QString &name, QString iconName,
     column->addLayout(head);
 
     auto *scroll = new DialogScroll(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;
     body->setAutoFillBackground(false);
     auto *fields = new QVBoxLayout(body);

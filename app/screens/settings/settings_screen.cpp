@@ -20,6 +20,7 @@
 #include "services/notification_service.h"
 #include "theme/theme.h"
 #include "utils/category_utils.h"
+#include "utils/color_text.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -36,6 +37,7 @@ namespace {
 constexpr int kRowHeight = 52;
 constexpr int kRowPaddingH = 16;
 constexpr int kBadgeSize = 28;
+constexpr int kBadgeIconSize = 16;
 constexpr int kContentMaxWidth = 860;
 constexpr double kRowTextSize = 15;
 
@@ -58,7 +60,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(_bg);
         p.drawEllipse(QRectF(rect()));
-        MaterialIcons::paint(p, QRectF(rect()), _icon, _fg, 16);
+        MaterialIcons::paint(p, QRectF(rect()), _icon, _fg, kBadgeIconSize);
     }
 
 private:
@@ -147,10 +149,7 @@ void SettingsScreen::_build()
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new ScrollArea(this);
     scroll->setObjectName(QStringLiteral("settingsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
 
     auto *holder = new QWidget;
@@ -374,12 +373,8 @@ int SettingsScreen::_fontScaleIndex(double factor)
 
 QColor SettingsScreen::_hexToColor(const QString &text)
 {
-    QString hex = text;
-    if (hex.startsWith(QLatin1Char('#')))
-        hex.remove(0, 1);
-    bool ok = false;
-    const uint value = QString(QStringLiteral("FF") + hex).toUInt(&ok, 16);
-    return QColor::fromRgba(ok ? value : 0xFF000000u);
+    const QColor color = colorFromHexText(text);
+    return color.isValid() ? color : swatch::black;
 }
 
 QString SettingsScreen::_findColorKeyByBg(const TaskCategory &category)

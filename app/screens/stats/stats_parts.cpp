@@ -14,16 +14,6 @@
 
 namespace karvo {
 
-namespace {
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
-} // namespace
-
 StatsStyle StatsStyle::fromTheme(const Theme &theme)
 {
     const ThemeColors &c = theme.colors();

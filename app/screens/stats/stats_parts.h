@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/tokens.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointF>
@@ -23,10 +25,10 @@ struct StatsStyle {
     int gridSpacing = 10;
     int sectionGap = 20; // above a section title
     int titleGap = 10;   // below a section title
-    int cardRadius = 14;
+    int cardRadius = radius::card;
     int cardPadding = 12;
     int iconBox = 36;
-    int iconBoxRadius = 10;
+    int iconBoxRadius = radius::chip;
     int iconSize = 18;
     int iconGap = 10;
     int sparkWidth = 64;

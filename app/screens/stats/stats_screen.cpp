@@ -2,7 +2,9 @@
 
 #include "components/ui/app_button.h"
 #include "components/ui/icon.h"
+#include "components/ui/label_style.h"
 #include "components/ui/progress_ring.h"
+#include "components/ui/rounded_panel.h"
 #include "components/ui/scroll_area.h"
 #include "providers/fire_and_forget.h"
 #include "screens/stats/stats_parts.h"
@@ -12,8 +14,6 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -47,14 +47,11 @@ const QString apple = QStringLiteral("Apple ID");
 const QString signups = QStringLiteral("Регистрации за 14 дней");
 } // namespace Texts
 
-const QColor kBlue(0x21, 0x96, 0xF3);
-const QColor kPurple(0x9C, 0x27, 0xB0);
-const QColor kOrange(0xFF, 0x98, 0x00);
-const QColor kGreen(0x4C, 0xAF, 0x50);
-const QColor kAppleGrey(0x33, 0x33, 0x33);
-// The near-black of the light theme would vanish on a dark card.
-const QColor kAppleGreyDark(0xBD, 0xBD, 0xBD);
-const QColor kGrey(0x9E, 0x9E, 0x9E);
+const QColor kBlue = swatch::materialBlue;
+const QColor kPurple = swatch::materialPurple;
+const QColor kOrange = swatch::materialOrange;
+const QColor kGreen = swatch::materialGreen;
+const QColor kGrey = swatch::materialGrey;
 
 // The activity figures: key, label, icon and colour.
 struct ActivityFigure {
@@ -72,35 +69,25 @@ const ActivityFigure kActivityFigures[] = {
 };
 
 // A rounded card on the surface colour, holding rows.
-class Panel : public QWidget {
+class Panel : public RoundedPanel {
 public:
-    Panel(const Theme &theme, QWidget *parent) : QWidget(parent), _theme(theme)
+    Panel(const Theme &theme, QWidget *parent) : RoundedPanel(parent), _theme(theme)
     {
         setAttribute(Qt::WA_TranslucentBackground);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const StatsStyle style = StatsStyle::fromTheme(_theme);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), style.cardRadius, style.cardRadius);
-        p.fillPath(shape, style.card);
+        connect(&theme, &Theme::changed, this, &Panel::_applyTheme);
+        _applyTheme();
     }
 
 private:
+    void _applyTheme()
+    {
+        const StatsStyle style = StatsStyle::fromTheme(_theme);
+        setFill(style.card);
+        setRadius(style.cardRadius);
+    }
+
     const Theme &_theme;
 };
-
-void styleLabel(QLabel *label, const QFont &font, const QColor &color)
-{
-    label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-}
 
 QString numberText(double value)
 {
@@ -179,7 +166,7 @@ QColor StatsScreen::_colorForType(const QString &type, const Theme &theme)
     if (type == QLatin1String("credentials"))
         return theme.colors().accent;
     if (type == QLatin1String("apple"))
-        return theme.colors().isDark ? kAppleGreyDark : kAppleGrey;
+        return theme.colors().chartNeutral;
     return kGrey;
 }
 
@@ -194,9 +181,6 @@ void StatsScreen::_build()
     _scroll->setObjectName(QStringLiteral("statsScroll"));
     // A stop of its own for the keys that scroll it: named after the screen.
     _scroll->setAccessibleName(Texts::title);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(_scroll);
 
     auto *column = new QWidget;
@@ -370,11 +354,11 @@ QWidget *StatsScreen::_buildContent()
 void StatsScreen::_applyTheme()
 {
     const StatsStyle style = StatsStyle::fromTheme(_theme);
-    styleLabel(_title, _theme.font(style.titleSize, style.titleWeight), style.text);
+    setLabelStyle(_title, _theme.font(style.titleSize, style.titleWeight), style.text);
     for (QLabel *label : std::as_const(_sectionTitles))
-        styleLabel(label, _theme.font(style.sectionTitleSize, style.sectionTitleWeight),
-                   style.text);
-    styleLabel(_errorLabel, _theme.font(style.errorSize), style.error);
+        setLabelStyle(label, _theme.font(style.sectionTitleSize, style.sectionTitleWeight),
+                      style.text);
+    setLabelStyle(_errorLabel, _theme.font(style.errorSize), style.error);
     _errorIcon->setColor(style.error);
     // The accent of the total card follows the theme.
     if (!_userCards.isEmpty())
@@ -454,9 +438,9 @@ void StatsScreen::_buildTypeRows(const QJsonArray &byType, double total)
         icon->setColor(row.color);
         auto *label = new QLabel(row.label, item);
         label->setTextFormat(Qt::PlainText);
-        styleLabel(label, _theme.font(style.rowTextSize), style.text);
+        setLabelStyle(label, _theme.font(style.rowTextSize), style.text);
         auto *number = new QLabel(row.count, item);
-        styleLabel(number, _theme.font(style.rowTextSize, 700), style.text);
+        setLabelStyle(number, _theme.font(style.rowTextSize, 700), style.text);
         line->addWidget(icon);
         line->addWidget(label, 1);
         line->addWidget(number);
@@ -494,13 +478,13 @@ void StatsScreen::_buildSignupRows(const QJsonArray &signups)
         auto *day = new QLabel(row.day, item);
         day->setTextFormat(Qt::PlainText);
         day->setFixedWidth(style.signupDayWidth);
-        styleLabel(day, _theme.font(style.smallSize), style.secondary);
+        setLabelStyle(day, _theme.font(style.smallSize), style.secondary);
         row.bar = new StatBar(style.signupBarHeight, style.accent, _theme, item);
         row.bar->setFraction(largest < 1 ? 0 : double(count) / double(largest));
         auto *number = new QLabel(row.count, item);
         number->setFixedWidth(style.signupCountWidth);
         number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        styleLabel(number, _theme.font(style.smallSize), style.text);
+        setLabelStyle(number, _theme.font(style.smallSize), style.text);
         line->addWidget(day);
         line->addWidget(row.bar, 1);
         line->addWidget(number);

@@ -1,5 +1,6 @@
 #include "screens/trash/trash_row.h"
 
+#include "components/ui/label_style.h"
 #include "components/ui/accessible_text.h"
 #include "components/ui/app_button.h"
 #include "components/ui/clamped_text.h"
@@ -19,7 +20,7 @@ TrashRowStyle TrashRowStyle::fromTheme(const Theme &theme)
 {
     const ThemeColors &c = theme.colors();
     TrashRowStyle s;
-    s.background = c.isDark ? QColor(0x1A, 0x1A, 0x28) : QColor(0xF7, 0xF9, 0xFA);
+    s.background = c.neutralFill;
     s.circle = c.neutralFill;
     s.icon = c.textSecondary;
     s.title = c.text;
@@ -55,7 +56,7 @@ private:
 } // namespace
 
 TrashRow::TrashRow(const Theme &theme, QWidget *parent)
-    : QWidget(parent), _theme(theme), _style(TrashRowStyle::fromTheme(theme))
+    : RoundedPanel(parent), _theme(theme), _style(TrashRowStyle::fromTheme(theme))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(_style.padding, _style.padding, _style.padding / 2, _style.padding);
@@ -129,20 +130,9 @@ void TrashRow::_applyTheme()
     title.setStrikeOut(true);
     _title->setTextFont(title);
     _title->setColor(_style.title);
-    _deleted->setFont(_theme.font(_style.subtitleSize));
-    QPalette dp = _deleted->palette();
-    dp.setColor(QPalette::WindowText, _style.subtitle);
-    _deleted->setPalette(dp);
-    update();
-}
-
-void TrashRow::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(_style.background);
-    p.drawRoundedRect(rect(), _style.radius, _style.radius);
+    setLabelStyle(_deleted, _theme.font(_style.subtitleSize), _style.subtitle);
+    setFill(_style.background);
+    setRadius(_style.radius);
 }
 
 } // namespace karvo

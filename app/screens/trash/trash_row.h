@@ -1,7 +1,9 @@
 #pragma once
 
+#include "components/ui/rounded_panel.h"
 #include "components/ui/ui_language.h"
 #include "models/task.h"
+#include "theme/tokens.h"
 
 #include <QColor>
 #include <QWidget>
@@ -18,7 +20,7 @@ class Theme;
 
 struct TrashRowStyle {
     int padding = 12;
-    int radius = 14;
+    int radius = radius::card;
     int circleSize = 36;
     int iconSize = 18;
     int gap = 12;
@@ -38,7 +40,7 @@ struct TrashRowStyle {
 
 // One task in the trash, dimmed: a circle with a bin icon, the title with its number struck
 // through, when it was deleted, and the restore and delete-permanently buttons.
-class TrashRow : public QWidget {
+class TrashRow : public RoundedPanel {
     Q_OBJECT
 public:
     TrashRow(const Theme &theme, QWidget *parent = nullptr);
@@ -55,9 +57,6 @@ public:
 Q_SIGNALS:
     void restoreRequested(const QString &taskId);
     void deleteRequested(const QString &taskId);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void _applyTheme();

@@ -66,18 +66,12 @@ TrashScreen::~TrashScreen() = default;
 
 void TrashScreen::_scheduleRebuild()
 {
-    if (_rebuildQueued)
-        return;
-    _rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        if (_rebuildQueued)
-            _rebuild();
-    });
+    _rebuildTimer.start();
 }
 
 void TrashScreen::_rebuild()
 {
-    _rebuildQueued = false;
+    _rebuildTimer.stop();
     const TrashTexts &texts = TrashTexts::of(uiLanguageOf(this));
     _tasks = _env.context.tasks.trashedTasks();
     _emptyButton->setText(texts.emptyTrash);

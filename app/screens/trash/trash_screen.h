@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/ui/next_turn_timer.h"
 #include "components/ui/ui_language.h"
 #include "models/task.h"
 #include "shell/routes.h"
@@ -53,7 +54,8 @@ private:
     QWidget *_buttonRow = nullptr;
     AppButton *_emptyButton = nullptr;
     QList<Task> _tasks;
-    bool _rebuildQueued = false;
+    // Changes that come together rebuild once, on the next turn.
+    NextTurnTimer _rebuildTimer{this, &TrashScreen::_rebuild};
 };
 
 } // namespace karvo
