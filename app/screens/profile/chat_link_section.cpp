@@ -56,8 +56,7 @@ protected:
 
 } // namespace
 
-ChatLinkSection::ChatLinkSection(const ViewEnv &env, QWidget *parent)
-    : ProfileSection(env, parent)
+ChatLinkSection::ChatLinkSection(const ViewEnv &env, QWidget *parent) : ProfileSection(env, parent)
 {
     const Theme &theme = _env.theme;
     setObjectName(QStringLiteral("telegramSection"));
@@ -221,8 +220,7 @@ QCoro::Task<void> ChatLinkSection::disconnectChat()
         uiLanguageOf(this));
     if (!self || !yes)
         co_return;
-    const Outcome<void> unlinked =
-        co_await _whileBusy(thenRefreshUser(api.unlinkTelegram(), auth));
+    const Outcome<void> unlinked = co_await _whileBusy(thenRefreshUser(api.unlinkTelegram(), auth));
     if (!self)
         co_return;
     if (unlinked.failure)

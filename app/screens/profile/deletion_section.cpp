@@ -27,8 +27,7 @@ QColor deletionTint(const Theme &theme)
 
 } // namespace
 
-DeletionSection::DeletionSection(const ViewEnv &env, QWidget *parent)
-    : ProfileSection(env, parent)
+DeletionSection::DeletionSection(const ViewEnv &env, QWidget *parent) : ProfileSection(env, parent)
 {
     const Theme &theme = _env.theme;
     setObjectName(QStringLiteral("deletionSection"));

@@ -14,16 +14,15 @@
 
 namespace karvo {
 
-PasswordSection::PasswordSection(const ViewEnv &env, QWidget *parent)
-    : ProfileSection(env, parent)
+PasswordSection::PasswordSection(const ViewEnv &env, QWidget *parent) : ProfileSection(env, parent)
 {
     const Theme &theme = _env.theme;
     setObjectName(QStringLiteral("passwordSection"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    _toggleButton = makeProfileTextButton(theme, this, "changePasswordButton",
-                                          QStringLiteral("lock_outline"));
+    _toggleButton =
+        makeProfileTextButton(theme, this, "changePasswordButton", QStringLiteral("lock_outline"));
     auto *row = new QHBoxLayout;
     row->addWidget(_toggleButton);
     row->addStretch(1);
@@ -40,8 +39,7 @@ PasswordSection::PasswordSection(const ViewEnv &env, QWidget *parent)
     _confirmInput = makeProfilePasswordInput(theme, _panel, "confirmNewPasswordInput");
     for (RoundedInput *input : {_currentInput, _newInput, _confirmInput}) {
         panel->addWidget(input);
-        connect(input, &RoundedInput::submitted, this,
-                [this] { fireAndForget(changePassword()); });
+        connect(input, &RoundedInput::submitted, this, [this] { fireAndForget(changePassword()); });
     }
     _errorLine = makeProfileLine(_panel, "passwordError", 13, ProfileLineLook::error);
     panel->addWidget(_errorLine);

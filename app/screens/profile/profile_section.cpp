@@ -5,9 +5,7 @@
 
 namespace karvo {
 
-ProfileSection::ProfileSection(const ViewEnv &env, QWidget *parent) : QWidget(parent), _env(env)
-{
-}
+ProfileSection::ProfileSection(const ViewEnv &env, QWidget *parent) : QWidget(parent), _env(env) {}
 
 const ProfileTexts &ProfileSection::_texts() const
 {
