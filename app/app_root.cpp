@@ -1,6 +1,6 @@
 #include "app_root.h"
 
-#include "app.h"
+#include "shell/karvo_app.h"
 #include "desktop_integration.h"
 
 #include "karvo/product.h"
