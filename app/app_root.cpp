@@ -1,6 +1,6 @@
 #include "app_root.h"
 
-#include "app.h"
+#include "shell/karvo_app.h"
 #include "desktop_integration.h"
 
 #include "karvo/product.h"
@@ -231,7 +231,7 @@ QCoro::Task<void> AppRoot::_startUp()
             [this](int taskNumber) { m_notifications->cancelPending(taskNumber); });
     // Events sent while the live-update channel was down are lost: the providers of the lists
     // fetch theirs again once it is back; the reminder settings have no channel of their own.
-    o.sync->addResyncListener(this, [this] { _resync(); });
+    connect(o.sync.get(), &SyncService::resyncNeeded, this, [this] { _resync(); });
     // A change of account: nothing held for the account that was signed in may show to the
     // next one (the home screen reloads the lists it finds empty), and a new session fetches
     // its reminder settings and reports the time zone as a restored one does.

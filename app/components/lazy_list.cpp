@@ -102,6 +102,12 @@ void LazyList::setMargins(QMargins margins)
     _scheduleLayout();
 }
 
+void LazyList::setPrefetch(qreal views)
+{
+    _prefetch = views;
+    _scheduleLayout();
+}
+
 void LazyList::remeasure()
 {
     _heights.clear();
@@ -139,6 +145,14 @@ QRect LazyList::rowRect(int row) const
                  _tops.at(row + 1) - _tops.at(row) - _spacing);
 }
 
+int LazyList::rowAt(int y) const
+{
+    if (_rows.isEmpty() || _tops.size() != _rows.size() + 1)
+        return -1;
+    const auto after = std::upper_bound(_tops.cbegin(), _tops.cend() - 1, y);
+    return std::max<int>(0, int(after - _tops.cbegin()) - 1);
+}
+
 int LazyList::_rowWidth() const
 {
     return std::max(1, width() - _margins.left() - _margins.right());
@@ -156,7 +170,12 @@ int LazyList::_heightOf(int row) const
     const LazyRow &r = _rows.at(row);
     if (const auto it = _heights.constFind(slotKey(r)); it != _heights.cend())
         return *it;
-    return _estimates.value(r.kind, 60);
+    return _estimatedHeight(r.kind);
+}
+
+int LazyList::_estimatedHeight(int kind) const
+{
+    return _estimates.value(kind, 60);
 }
 
 void LazyList::_updateHeight()
@@ -180,8 +199,9 @@ QRect LazyList::_wantedRect() const
     QWidget *viewport = _scrollArea->viewport();
     const QPoint topLeft = mapFrom(viewport, QPoint(0, 0));
     const QRect view(topLeft, viewport->size());
-    // Half a view of margin above and below, so that a short scroll finds its rows made.
-    return view.adjusted(0, -view.height() / 2, 0, view.height() / 2);
+    // A margin above and below, so that a short scroll finds its rows made.
+    const int margin = int(view.height() * _prefetch);
+    return view.adjusted(0, -margin, 0, margin);
 }
 
 QWidget *LazyList::_take(int row)
@@ -204,6 +224,7 @@ void LazyList::_layoutRows()
         return;
     _inLayout = true;
     _layoutQueued = false;
+    ++_passes;
     _updateHeight();
     if (!isVisible()) {
         _inLayout = false;
@@ -260,13 +281,23 @@ void LazyList::_layoutRows()
     }
     if (changed)
         _updateHeight();
+    bool moved = changed;
     for (int row : std::as_const(shown)) {
         QWidget *widget = _live.value(row);
-        widget->setGeometry(_margins.left(), _tops.at(row), w, _heightOf(row));
-        widget->show();
+        const QRect place(_margins.left(), _tops.at(row), w, _heightOf(row));
+        if (widget->geometry() != place) {
+            widget->setGeometry(place);
+            moved = true;
+        }
+        if (widget->isHidden()) {
+            widget->show();
+            moved = true;
+        }
     }
     _orderRows();
     _inLayout = false;
+    if (moved)
+        _rowsMoved();
 }
 
 int LazyList::_focusedRow() const

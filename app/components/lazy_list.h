@@ -41,6 +41,9 @@ public:
     const QList<LazyRow> &rows() const { return _rows; }
     void setSpacing(int spacing);
     void setMargins(QMargins margins);
+    QMargins margins() const { return _margins; }
+    // How far beyond the view rows have widgets, above and below, in views (half by default).
+    void setPrefetch(qreal views);
     // Forgets measured heights (a look or text-size change) and lays out again.
     void remeasure();
     // Binds the rows in view again (their data changed but their keys did not).
@@ -53,6 +56,10 @@ public:
     // How many widgets were ever created.
     int createdWidgets() const { return _created; }
     QRect rowRect(int row) const;
+    // The row whose band (the row and the spacing below it) holds y, or -1 without rows.
+    int rowAt(int y) const;
+    // How many layout passes ran (for tests that hold an idle list to doing nothing).
+    int layoutPasses() const { return _passes; }
 
     // Lays the rows in view out now (normally done on the next turn of the event loop).
     void layoutNow() { _layoutRows(); }
@@ -63,9 +70,16 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // Lays out on the next turn of the event loop (once however often it is asked).
+    void _scheduleLayout();
+    // The height of a row of a kind not measured yet: that of the first widget of the kind
+    // measured.
+    virtual int _estimatedHeight(int kind) const;
+    // After a pass that moved or resized a row (for what a subclass paints beside them).
+    virtual void _rowsMoved() {}
+
 private:
     void _attachToScrollArea();
-    void _scheduleLayout();
     void _layoutRows();
     void _updateHeight();
     int _rowWidth() const;
@@ -82,6 +96,7 @@ private:
     QList<LazyRow> _rows;
     int _spacing = 8;
     QMargins _margins;
+    qreal _prefetch = 0.5;
     QHash<QString, int> _heights; // by key
     QHash<int, int> _estimates;   // by kind
     QList<int> _tops;
@@ -89,6 +104,7 @@ private:
     QHash<QWidget *, int> _kindOf; // every widget made
     QHash<int, QList<QWidget *>> _spare;
     int _created = 0;
+    int _passes = 0;
     bool _layoutQueued = false;
     bool _inLayout = false;
     QPointer<QScrollArea> _scrollArea;

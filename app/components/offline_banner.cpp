@@ -29,15 +29,12 @@ OfflineBanner::OfflineBanner(SyncService &sync, const Theme &theme, Clock &clock
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _applyTheme();
     connect(&_theme, &Theme::changed, this, &OfflineBanner::_applyTheme);
-    _sync.addStateListener(this, [this] { _onStateChanged(); });
+    connect(&_sync, &SyncService::stateChanged, this, &OfflineBanner::_onStateChanged);
     setVisible(false);
     _onStateChanged();
 }
 
-OfflineBanner::~OfflineBanner()
-{
-    _sync.removeStateListener(this);
-}
+OfflineBanner::~OfflineBanner() = default;
 
 QString OfflineBanner::message() const
 {

@@ -32,7 +32,7 @@ QString failureText(const std::exception_ptr &failure)
 AuthProvider::AuthProvider(AuthService &auth, SyncService &sync, QObject *parent)
     : QObject(parent), m_auth(auth), m_sync(sync)
 {
-    m_sync.addStateListener(this, [this] {
+    connect(&m_sync, &SyncService::stateChanged, this, [this] {
         // The server is reachable again: the restore's complaint no longer holds.
         if (m_sync.state() == SyncService::State::open && m_restoreError &&
             m_error == m_restoreError) {
@@ -45,14 +45,11 @@ AuthProvider::AuthProvider(AuthService &auth, SyncService &sync, QObject *parent
             [this] { fireAndForget(endRejectedSession()); });
     // The live channel learns of a dead session as soon as REST does: the server refuses the
     // token at the channel's opening.
-    m_sync.addRefusalListener(this, [this] { fireAndForget(endRejectedSession()); });
+    connect(&m_sync, &SyncService::tokenRefused, this,
+            [this] { fireAndForget(endRejectedSession()); });
 }
 
-AuthProvider::~AuthProvider()
-{
-    m_sync.removeStateListener(this);
-    m_sync.removeRefusalListener(this);
-}
+AuthProvider::~AuthProvider() = default;
 
 bool AuthProvider::isLoggedIn() const
 {

@@ -15,7 +15,7 @@ CategoryProvider::CategoryProvider(ApiService &api, SyncService &sync, QObject *
 {
     m_sync.addListener(this, &CategoryProvider::_onWsEvent);
     // What changed while the channel was down is fetched again once it is back.
-    m_sync.addResyncListener(this, [this] { fireAndForget(loadCategories()); });
+    connect(&m_sync, &SyncService::resyncNeeded, this, [this] { fireAndForget(loadCategories()); });
 }
 
 CategoryProvider::~CategoryProvider()
@@ -28,8 +28,7 @@ void CategoryProvider::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    m_sync.removeListener(this, &CategoryProvider::_onWsEvent);
-    m_sync.removeResyncListener(this);
+    QObject::disconnect(&m_sync, nullptr, this, nullptr);
     disconnect(this, &CategoryProvider::changed, nullptr, nullptr);
 }
 

@@ -15,7 +15,7 @@ NoteProvider::NoteProvider(ApiService &api, SyncService &sync, QObject *parent)
 {
     m_sync.addListener(this, &NoteProvider::_onWsEvent);
     // What changed while the channel was down is fetched again once it is back.
-    m_sync.addResyncListener(this, [this] { fireAndForget(loadNotes()); });
+    connect(&m_sync, &SyncService::resyncNeeded, this, [this] { fireAndForget(loadNotes()); });
 }
 
 NoteProvider::~NoteProvider()
@@ -28,8 +28,7 @@ void NoteProvider::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    m_sync.removeListener(this, &NoteProvider::_onWsEvent);
-    m_sync.removeResyncListener(this);
+    QObject::disconnect(&m_sync, nullptr, this, nullptr);
     disconnect(this, &NoteProvider::changed, nullptr, nullptr);
 }
 

@@ -41,7 +41,7 @@ TaskProvider::TaskProvider(ApiService &api, SyncService &sync, Clock &clock, QOb
 {
     m_sync.addListener(this, &TaskProvider::_onWsEvent);
     // What changed while the channel was down is fetched again once it is back.
-    m_sync.addResyncListener(this, [this] { fireAndForget(refresh()); });
+    connect(&m_sync, &SyncService::resyncNeeded, this, [this] { fireAndForget(refresh()); });
 }
 
 TaskProvider::~TaskProvider()
@@ -54,8 +54,7 @@ void TaskProvider::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    m_sync.removeListener(this, &TaskProvider::_onWsEvent);
-    m_sync.removeResyncListener(this);
+    QObject::disconnect(&m_sync, nullptr, this, nullptr);
     disconnect(this, &TaskProvider::changed, nullptr, nullptr);
 }
 

@@ -289,58 +289,19 @@ void SyncService::_setDown(bool down)
         m_downSince = m_clock.now();
 }
 
-void SyncService::_callHooks(const QList<Hook> &hooks)
-{
-    // Called with a copy: a listener may remove itself.
-    for (const Hook &h : hooks) {
-        try {
-            h.fn();
-        } catch (...) {
-        }
-    }
-}
-
 void SyncService::_notifyState()
 {
-    _callHooks(m_stateListeners);
+    Q_EMIT stateChanged();
 }
 
 void SyncService::_resync()
 {
-    _callHooks(m_resyncListeners);
+    Q_EMIT resyncNeeded();
 }
 
-void SyncService::addStateListener(const void *object, std::function<void()> fn)
+int SyncService::listenerCount() const
 {
-    removeStateListener(object);
-    m_stateListeners.append(Hook{object, std::move(fn)});
-}
-
-void SyncService::removeStateListener(const void *object)
-{
-    m_stateListeners.removeIf([object](const Hook &h) { return h.object == object; });
-}
-
-void SyncService::addResyncListener(const void *object, std::function<void()> fn)
-{
-    removeResyncListener(object);
-    m_resyncListeners.append(Hook{object, std::move(fn)});
-}
-
-void SyncService::removeResyncListener(const void *object)
-{
-    m_resyncListeners.removeIf([object](const Hook &h) { return h.object == object; });
-}
-
-void SyncService::addRefusalListener(const void *object, std::function<void()> fn)
-{
-    removeRefusalListener(object);
-    m_refusalListeners.append(Hook{object, std::move(fn)});
-}
-
-void SyncService::removeRefusalListener(const void *object)
-{
-    m_refusalListeners.removeIf([object](const Hook &h) { return h.object == object; });
+    return receivers(SIGNAL(eventReceived(QString, QJsonObject)));
 }
 
 void SyncService::_onError()
@@ -376,7 +337,7 @@ void SyncService::_onFailure()
         m_tokenRefused = false;
         m_reconnectTimer.reset();
         _endSession();
-        _callHooks(m_refusalListeners);
+        Q_EMIT tokenRefused();
         return;
     }
     if (m_session)
@@ -423,18 +384,9 @@ void SyncService::_onMessage(const QString &frame)
     else if (!dataValue.isUndefined() && !dataValue.isNull())
         return;
 
-    // A listener that fails, or that changes the list, ends the delivery of this frame.
-    const quint64 generation = m_listenerGeneration;
-    for (qsizetype i = 0; i < m_listeners.size(); ++i) {
-        const Listener fn = m_listeners[i].fn;
-        try {
-            fn(name, data);
-        } catch (...) {
-            return;
-        }
-        if (generation != m_listenerGeneration)
-            return;
-    }
+    m_deliveryFailed = false;
+    Q_EMIT eventReceived(name, data);
+    m_deliveryFailed = false;
 }
 
 void SyncService::_send(const QJsonObject &object)
@@ -443,24 +395,6 @@ void SyncService::_send(const QJsonObject &object)
         return;
     m_socket->sendTextMessage(
         QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
-}
-
-void SyncService::_add(const void *object, const QByteArray &operation, Listener fn)
-{
-    for (const Entry &e : m_listeners) {
-        if (e.object == object && e.operation == operation)
-            return;
-    }
-    m_listeners.append(Entry{object, operation, std::move(fn)});
-    ++m_listenerGeneration;
-}
-
-void SyncService::_remove(const void *object, const QByteArray &operation)
-{
-    const qsizetype removed = m_listeners.removeIf(
-        [&](const Entry &e) { return e.object == object && e.operation == operation; });
-    if (removed > 0)
-        ++m_listenerGeneration;
 }
 
 } // namespace karvo

@@ -7,17 +7,15 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QCoroTask>
 
 #include <chrono>
-#include <cstring>
-#include <functional>
 #include <memory>
 #include <optional>
 
-class QObject;
 class QWebSocket;
 
 namespace karvo {
@@ -27,7 +25,7 @@ class StorageService;
 // The live-update channel: one secure WebSocket to "wss://HOST/ws?token=…" while a session
 // exists, a {"event": "ping"} every 25 s while connected, reconnection after a failure with
 // delays of 1, 2, 4, 8, 16, then 30 s (a "connected" frame starts the series again), and
-// every other event handed to the listeners in the order they were added. Bad frames are
+// every other event emitted as eventReceived. Bad frames are
 // dropped; no failure reaches the callers. The address carries the token and is never
 // printed.
 //
@@ -36,20 +34,21 @@ class StorageService;
 // taken as lost (half-open: no FIN ever comes) and opened again. A jump of the wall clock
 // (a resume from sleep, or the clock set) checks the connection at once. Events sent while
 // the channel was down are never replayed, so after every opening but the session's first
-// one, and after a resume, the resync listeners are called once to reload what is shown.
+// one, and after a resume, resyncNeeded is emitted once to reload what is shown.
 //
 // A server that refuses the token at an opening closes the connection with 1008
 // "Unauthorized": the session is over, so the channel stays down (no reconnection with a dead
-// token) and the refusal listeners are called, as a 401 on a REST call ends the session. Any
+// token) and tokenRefused is emitted, as a 401 on a REST call ends the session. Any
 // other end of a connection, however it comes, is an ordinary failure and is retried.
 //
-// The listeners are a list of our own rather than a Qt signal: a listener that throws, or that
-// adds or removes a listener while a frame is handed out, ends that frame's delivery, which a
-// signal's connections cannot express.
-class SyncService {
+// Events, state changes, resyncs and refusals are signals: a receiver connects with itself as
+// the context, so that it is never called once it is gone, and one disconnected or destroyed
+// by an earlier receiver of the same emission is not called either. Receivers must not throw
+// (an exception may not cross a signal); addListener() connects an operation that may, and a
+// failure there ends that event's delivery to the listeners added after it.
+class SyncService : public QObject {
+    Q_OBJECT
 public:
-    using Listener = std::function<void(const QString &event, const QJsonObject &data)>;
-
     static constexpr std::chrono::milliseconds kPingInterval{25'000};
     // The longest wait for the upgrade of an opening.
     static constexpr std::chrono::milliseconds kOpenTimeout{10'000};
@@ -78,40 +77,26 @@ public:
     // Closes the channel and stops reconnecting until the next connect().
     QCoro::Task<void> disconnect();
 
-    // A listener is known by its object and operation: the same pair given to
-    // removeListener() removes it. Adding a pair that is already there does nothing.
-    template <typename T, typename Method> void addListener(T *object, Method method)
+    // Connects an event operation of receiver that may throw (a state object's decoder): the
+    // events reach it in the order receivers connected, until receiver is destroyed or the
+    // connection is broken.
+    template <typename T>
+    QMetaObject::Connection addListener(T *receiver,
+                                        void (T::*method)(const QString &, const QJsonObject &))
     {
-        _add(object, _methodKey(method), [object, method](const QString &e, const QJsonObject &d) {
-            std::invoke(method, object, e, d);
-        });
+        return QObject::connect(this, &SyncService::eventReceived, receiver,
+                                [this, receiver, method](const QString &e, const QJsonObject &d) {
+                                    if (m_deliveryFailed)
+                                        return;
+                                    try {
+                                        (receiver->*method)(e, d);
+                                    } catch (...) {
+                                        m_deliveryFailed = true;
+                                    }
+                                });
     }
-    template <typename T, typename Method> void removeListener(T *object, Method method)
-    {
-        _remove(object, _methodKey(method));
-    }
-    // The same for listeners that are not member functions: operation is any name unique
-    // for the object.
-    void addListener(const void *object, const QByteArray &operation, Listener listener)
-    {
-        _add(object, operation, std::move(listener));
-    }
-    void removeListener(const void *object, const QByteArray &operation)
-    {
-        _remove(object, operation);
-    }
-    qsizetype listenerCount() const { return m_listeners.size(); }
-
-    // Called after every change of state() (or of downSince() and nextAttemptAt()); known
-    // by object like the listeners above.
-    void addStateListener(const void *object, std::function<void()> fn);
-    void removeStateListener(const void *object);
-    // Called once after a gap in the channel (see above): reload what the user sees.
-    void addResyncListener(const void *object, std::function<void()> fn);
-    void removeResyncListener(const void *object);
-    // Called when the server refused the stored token at an opening (see above).
-    void addRefusalListener(const void *object, std::function<void()> fn);
-    void removeRefusalListener(const void *object);
+    // The receivers of eventReceived.
+    int listenerCount() const;
 
     // True while the WebSocket is open.
     bool isConnected() const;
@@ -129,26 +114,17 @@ public:
     // starts at once. The gap is then resynced once.
     void checkConnection();
 
+Q_SIGNALS:
+    // A server event other than the greeting and the answer to a ping.
+    void eventReceived(const QString &event, const QJsonObject &data);
+    // After every change of state() (or of downSince() and nextAttemptAt()).
+    void stateChanged();
+    // Once after a gap in the channel (see above): reload what the user sees.
+    void resyncNeeded();
+    // The server refused the stored token at an opening (see above).
+    void tokenRefused();
+
 private:
-    struct Entry {
-        const void *object;
-        QByteArray operation;
-        Listener fn;
-    };
-    struct Hook {
-        const void *object;
-        std::function<void()> fn;
-    };
-
-    template <typename Method> static QByteArray _methodKey(Method method)
-    {
-        QByteArray key(sizeof(Method), Qt::Uninitialized);
-        std::memcpy(key.data(), &method, sizeof(Method));
-        return key;
-    }
-    void _add(const void *object, const QByteArray &operation, Listener fn);
-    void _remove(const void *object, const QByteArray &operation);
-
     QWebSocket &_socket();
     void _doConnect(QString token);
     void _scheduleReconnect();
@@ -170,7 +146,6 @@ private:
     void _setDown(bool down);
     void _notifyState();
     void _resync();
-    static void _callHooks(const QList<Hook> &hooks);
     // Frees the handle of a single-shot timer from inside its own callback.
     void _spend(std::unique_ptr<ClockTimer> &timer);
     QCoro::Task<void> _closeChannel();
@@ -199,11 +174,8 @@ private:
     bool m_resyncWhenAlive = false;
     std::optional<QDateTime> m_downSince;
     std::optional<QDateTime> m_nextAttemptAt;
-    QList<Entry> m_listeners;
-    quint64 m_listenerGeneration = 0;
-    QList<Hook> m_stateListeners;
-    QList<Hook> m_resyncListeners;
-    QList<Hook> m_refusalListeners;
+    // A receiver of the event being delivered failed: the rest do not get it.
+    bool m_deliveryFailed = false;
     // The token of the current opening, and whether the server closed that opening because
     // it refused the token.
     QString m_openedToken;

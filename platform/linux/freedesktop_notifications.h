@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/listener_list.h"
+#include "platform/listener_list.h"
 #include "platform/local_notifications.h"
 
 #include <QDBusConnection>

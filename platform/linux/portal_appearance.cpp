@@ -8,8 +8,6 @@
 #include <QPointer>
 #include <QCoroDBusPendingCall>
 
-#include <list>
-
 namespace karvo {
 namespace {
 constexpr auto kService = "org.freedesktop.portal.Desktop";
@@ -44,33 +42,10 @@ bool paletteIsDark()
            palette.color(QPalette::WindowText).lightness();
 }
 
-class ListenerSubscription final : public Subscription {
-public:
-    using List = std::list<std::function<void()>>;
-
-    ListenerSubscription(std::weak_ptr<void> owner, List *list, List::iterator it)
-        : m_owner(std::move(owner)), m_list(list), m_it(it)
-    {
-    }
-    ~ListenerSubscription() override
-    {
-        if (!m_owner.expired())
-            m_list->erase(m_it);
-    }
-
-private:
-    std::weak_ptr<void> m_owner;
-    List *m_list;
-    List::iterator m_it;
-};
 } // namespace
 
-struct PortalAppearance::Listeners {
-    ListenerSubscription::List fns;
-};
-
 PortalAppearance::PortalAppearance(QDBusConnection bus, QObject *parent)
-    : QObject(parent), m_bus(std::move(bus)), m_listeners(std::make_shared<Listeners>())
+    : QObject(parent), m_bus(std::move(bus))
 {
     m_dark = paletteIsDark();
     if (!m_bus.isConnected())
@@ -96,10 +71,7 @@ bool PortalAppearance::colorSchemeIsDark(const QVariant &value)
 
 std::unique_ptr<Subscription> PortalAppearance::subscribe(std::function<void()> fn)
 {
-    auto &list = m_listeners->fns;
-    list.push_back(std::move(fn));
-    return std::make_unique<ListenerSubscription>(std::weak_ptr<void>(m_listeners), &list,
-                                                  std::prev(list.end()));
+    return m_listeners.add(std::move(fn));
 }
 
 QCoro::Task<void> PortalAppearance::_readColorScheme()
@@ -140,10 +112,7 @@ void PortalAppearance::_setDark(bool dark)
     if (dark == m_dark)
         return;
     m_dark = dark;
-    // Copy: a listener may unsubscribe while being called.
-    const auto fns = m_listeners->fns;
-    for (const auto &fn : fns)
-        fn();
+    m_listeners.call();
 }
 
 } // namespace karvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/appearance.h"
+#include "platform/listener_list.h"
 
 #include <QDBusConnection>
 #include <QObject>
@@ -44,9 +45,8 @@ private:
     QCoro::Task<void> _readColorScheme();
     void _setDark(bool dark);
 
-    struct Listeners;
     QDBusConnection m_bus;
-    std::shared_ptr<Listeners> m_listeners;
+    ListenerList<> m_listeners;
     bool m_dark = false;
     bool m_watching = false;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/deep_link_service.h"
-#include "platform/linux/listener_list.h"
+#include "platform/listener_list.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/listener_list.h"
+#include "platform/listener_list.h"
 #include "platform/tray_icon.h"
 
 #include <QObject>

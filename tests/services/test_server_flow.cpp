@@ -44,9 +44,10 @@ private Q_SLOTS:
         QCOMPARE(run(api.getMe()).id, user.id);
 
         QList<QPair<QString, QJsonObject>> events;
-        sync.addListener(&events, "record", [&](const QString &name, const QJsonObject &data) {
-            events.append({name, data});
-        });
+        QObject::connect(&sync, &SyncService::eventReceived, &sync,
+                         [&](const QString &name, const QJsonObject &data) {
+                             events.append({name, data});
+                         });
         run(sync.connect());
         QTRY_VERIFY(sync.isConnected());
 

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace karvo;
@@ -36,8 +37,8 @@ struct Event {
     QJsonObject data;
 };
 
-// A listener owner with a member-function operation, as the state objects have.
-class Recorder {
+// A receiver with member-function operations, as the state objects have.
+class Recorder : public QObject {
 public:
     explicit Recorder(QString name, QList<Event> *log) : m_name(std::move(name)), m_log(log) {}
     void onEvent(const QString &name, const QJsonObject &data)
@@ -52,6 +53,20 @@ public:
 private:
     QString m_name;
     QList<Event> *m_log;
+};
+
+// A receiver that does something to the others when it receives "bad".
+class Meddler : public QObject {
+public:
+    explicit Meddler(std::function<void()> act) : m_act(std::move(act)) {}
+    void onEvent(const QString &name, const QJsonObject &)
+    {
+        if (name == QLatin1String("bad"))
+            m_act();
+    }
+
+private:
+    std::function<void()> m_act;
 };
 
 } // namespace
@@ -220,13 +235,14 @@ private Q_SLOTS:
         QCOMPARE(m_server->connectionCount(), 1);
     }
 
-    void listenersInOrderAndRemovedByPair()
+    // Receivers in the order they connected, until disconnected or destroyed.
+    void listenersInOrderUntilDisconnectedOrGone()
     {
-        Recorder a("a", &m_events), b("b", &m_events);
-        m_sync->addListener(&a, &Recorder::onEvent);
-        m_sync->addListener(&b, &Recorder::onEvent);
+        Recorder a("a", &m_events);
+        auto b = std::make_unique<Recorder>("b", &m_events);
+        const QMetaObject::Connection aEvents = m_sync->addListener(&a, &Recorder::onEvent);
+        m_sync->addListener(b.get(), &Recorder::onEvent);
         m_sync->addListener(&a, &Recorder::other);
-        m_sync->addListener(&a, &Recorder::onEvent); // already there
         QCOMPARE(m_sync->listenerCount(), 3);
         QVERIFY(connectNow());
 
@@ -236,58 +252,63 @@ private Q_SLOTS:
         QCOMPARE(m_events[1].who, QStringLiteral("b"));
         QCOMPARE(m_events[2].who, QStringLiteral("a/other"));
 
-        // Same object, other operation: only that pair goes.
-        m_sync->removeListener(&a, &Recorder::onEvent);
+        // Same receiver, other operation: only that connection goes.
+        QVERIFY(QObject::disconnect(aEvents));
+        b.reset();
+        QCOMPARE(m_sync->listenerCount(), 1);
         m_events.clear();
         m_server->sendText(R"({"event":"e2"})");
-        QTRY_COMPARE(m_events.size(), 2);
-        QCOMPARE(m_events[0].who, QStringLiteral("b"));
-        QCOMPARE(m_events[1].who, QStringLiteral("a/other"));
+        QTRY_COMPARE(m_events.size(), 1);
+        QCOMPARE(m_events[0].who, QStringLiteral("a/other"));
     }
 
-    void failingListenerStopsOnlyThatFrame_data()
+    // What a receiver does while an event is handed out: a receiver it disconnects or
+    // destroys is not called, one it connects gets the next event, and a failure ends that
+    // event's delivery only.
+    void deliveryWhileReceiversChange_data()
     {
-        QTest::addColumn<QString>("failure");
-        QTest::newRow("throws") << "throw";
-        QTest::newRow("removes a listener") << "remove";
-        QTest::newRow("adds a listener") << "add";
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("throws") << "throw" << QStringList{"a:bad", "a:good", "c:good"};
+        QTest::newRow("disconnects a later one")
+            << "disconnect c" << QStringList{"a:bad", "a:good"};
+        QTest::newRow("destroys a later one") << "destroy c" << QStringList{"a:bad", "a:good"};
+        QTest::newRow("disconnects an earlier one")
+            << "disconnect a" << QStringList{"a:bad", "c:bad", "c:good"};
+        QTest::newRow("connects a new one")
+            << "connect late" << QStringList{"a:bad", "c:bad", "a:good", "c:good", "late:good"};
     }
-    void failingListenerStopsOnlyThatFrame()
+    void deliveryWhileReceiversChange()
     {
-        QFETCH(QString, failure);
-        Recorder a("a", &m_events), c("c", &m_events), late("late", &m_events);
-        m_sync->addListener(&a, &Recorder::onEvent);
-        int token = 0;
-        m_sync->addListener(&token, "b", [&](const QString &name, const QJsonObject &) {
-            if (name != QLatin1String("bad"))
-                return;
-            if (failure == QLatin1String("throw"))
+        QFETCH(QString, action);
+        QFETCH(QStringList, expected);
+        Recorder a("a", &m_events), late("late", &m_events);
+        auto c = std::make_unique<Recorder>("c", &m_events);
+        QMetaObject::Connection aEvents, cEvents;
+        Meddler b([&] {
+            if (action == QLatin1String("throw"))
                 throw std::runtime_error("listener failed");
-            if (failure == QLatin1String("remove"))
-                m_sync->removeListener(&a, &Recorder::onEvent);
+            if (action == QLatin1String("disconnect c"))
+                QObject::disconnect(cEvents);
+            else if (action == QLatin1String("destroy c"))
+                c.reset();
+            else if (action == QLatin1String("disconnect a"))
+                QObject::disconnect(aEvents);
             else
                 m_sync->addListener(&late, &Recorder::onEvent);
         });
-        m_sync->addListener(&c, &Recorder::onEvent);
+        aEvents = m_sync->addListener(&a, &Recorder::onEvent);
+        m_sync->addListener(&b, &Meddler::onEvent);
+        cEvents = m_sync->addListener(c.get(), &Recorder::onEvent);
         QVERIFY(connectNow());
 
         m_server->sendText(R"({"event":"bad"})");
         m_server->sendText(R"({"event":"good"})");
         QTRY_VERIFY(!m_events.isEmpty() && m_events.last().name == QLatin1String("good"));
+        QTest::qWait(20);
         QStringList got;
         for (const Event &e : std::as_const(m_events))
             got << e.who + ":" + e.name;
-        // "c" never saw the bad frame; every remaining listener saw the next one.
-        QStringList expected{"a:bad"};
-        if (failure == QLatin1String("throw"))
-            expected << "a:good"
-                     << "c:good";
-        else if (failure == QLatin1String("remove"))
-            expected << "c:good";
-        else
-            expected << "a:good"
-                     << "c:good"
-                     << "late:good";
         QCOMPARE(got, expected);
         QVERIFY(m_sync->isConnected());
     }
@@ -416,7 +437,7 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QFETCH(bool, refused);
         int refusals = 0;
-        m_sync->addRefusalListener(this, [&refusals] { ++refusals; });
+        connect(m_sync.get(), &SyncService::tokenRefused, this, [&refusals] { ++refusals; });
         if (code == 0)
             m_server->stop();
         else
@@ -452,7 +473,6 @@ private Q_SLOTS:
         QVERIFY(waitForDelays(2));
         QCOMPARE(refusals, 1);
         QCOMPARE(m_sync->state(), SyncService::State::waiting);
-        m_sync->removeRefusalListener(this);
     }
 
     // A server that takes the connection and never upgrades it: the opening fails after
@@ -538,7 +558,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, answers);
         int resyncs = 0;
-        m_sync->addResyncListener(this, [&] { ++resyncs; });
+        connect(m_sync.get(), &SyncService::resyncNeeded, this, [&] { ++resyncs; });
         Recorder a("a", &m_events);
         m_sync->addListener(&a, &Recorder::onEvent);
         QVERIFY(connectNow());
@@ -566,7 +586,6 @@ private Q_SLOTS:
         m_clock->advance(SyncService::kWatchInterval * 3);
         QVERIFY(roundTrip(m_events));
         QCOMPARE(resyncs, 1);
-        m_sync->removeResyncListener(this);
     }
 
     // Waiting out a long delay after a resume would leave the app offline for no reason.
@@ -600,7 +619,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, firstOpeningFails);
         int resyncs = 0;
-        m_sync->addResyncListener(this, [&] { ++resyncs; });
+        connect(m_sync.get(), &SyncService::resyncNeeded, this, [&] { ++resyncs; });
         Recorder a("a", &m_events);
         m_sync->addListener(&a, &Recorder::onEvent);
         if (firstOpeningFails) {
@@ -626,14 +645,13 @@ private Q_SLOTS:
         QVERIFY(connectNow());
         QVERIFY(roundTrip(m_events));
         QCOMPARE(resyncs, 1);
-        m_sync->removeResyncListener(this);
     }
 
     // What the offline line reads: since when the channel is down and when it tries next.
     void downTimeAndNextAttempt()
     {
         int notified = 0;
-        m_sync->addStateListener(this, [&] { ++notified; });
+        connect(m_sync.get(), &SyncService::stateChanged, this, [&] { ++notified; });
         QCOMPARE(m_sync->state(), SyncService::State::idle);
         m_server->stop();
         const QDateTime start = m_clock->now();
@@ -665,7 +683,6 @@ private Q_SLOTS:
         QCOMPARE(m_sync->state(), SyncService::State::idle);
         QVERIFY(!m_sync->downSince());
         QVERIFY(!m_sync->nextAttemptAt());
-        m_sync->removeStateListener(this);
     }
 
     void untrustedCertificateIsRefused()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fake_listener_list.h"
+#include "platform/listener_list.h"
 #include "platform/appearance.h"
 
 namespace karvo::test {
@@ -28,7 +28,7 @@ public:
 
 private:
     bool m_dark;
-    FakeListenerList<> m_listeners;
+    ListenerList<> m_listeners;
 };
 
 } // namespace karvo::test

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fake_listener_list.h"
+#include "platform/listener_list.h"
 #include "platform/deep_link_service.h"
 
 #include <QObject>
@@ -46,7 +46,7 @@ private:
     std::optional<QUrl> m_initial;
     bool m_answered = false;
     int m_initialCalls = 0;
-    FakeListenerList<QUrl> m_listeners;
+    ListenerList<QUrl> m_listeners;
 };
 
 } // namespace karvo::test

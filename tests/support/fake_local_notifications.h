@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fake_listener_list.h"
+#include "platform/listener_list.h"
 #include "platform/local_notifications.h"
 #include "platform/time_zone_service.h"
 #include "utils/clock.h"
@@ -67,8 +67,8 @@ public:
 
 private:
     const Clock *m_clock;
-    FakeListenerList<QString> m_clicks;
-    FakeListenerList<> m_wake;
+    ListenerList<QString> m_clicks;
+    ListenerList<> m_wake;
 };
 
 // A system that names the given zone, or fails to name one when it is empty.

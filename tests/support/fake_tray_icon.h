@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fake_listener_list.h"
+#include "platform/listener_list.h"
 #include "platform/tray_icon.h"
 
 #include <stdexcept>
@@ -42,7 +42,7 @@ public:
     bool shown = false;
 
 private:
-    FakeListenerList<QString> m_clicks;
+    ListenerList<QString> m_clicks;
 };
 
 } // namespace karvo::test

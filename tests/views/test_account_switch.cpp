@@ -3,7 +3,7 @@
 // session the server ends brings the login screen back with the reason.
 #include "view_env.h"
 
-#include "app.h"
+#include "shell/karvo_app.h"
 #include "app_root.h"
 #include "components/ui/app_button.h"
 #include "providers/category_provider.h"

@@ -1,7 +1,7 @@
 #include "screen_checks.h"
 #include "view_env.h"
 
-#include "app.h"
+#include "shell/karvo_app.h"
 #include "app_root.h"
 #include "components/offline_banner.h"
 #include "components/ui/adaptive_modal.h"

@@ -1,7 +1,7 @@
 // The root view and the login screen against the reference server, in-process over TLS.
 #include "view_env.h"
 
-#include "app.h"
+#include "shell/karvo_app.h"
 #include "components/ui/app_button.h"
 #include "components/ui/rounded_input.h"
 #include "components/ui/snackbar.h"

@@ -2,7 +2,7 @@
 // view: a fake portal on the private session bus switches the scheme.
 #include "view_env.h"
 
-#include "app.h"
+#include "shell/karvo_app.h"
 #include "fake_portal.h"
 #include "platform/linux/portal_appearance.h"
 

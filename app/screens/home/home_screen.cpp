@@ -55,12 +55,8 @@ HomeScreen::HomeScreen(const ViewEnv &env, QWidget *parent) : QWidget(parent), _
     _dayWatch = clock.periodic(kDayCheckInterval, [this] { _checkDayChange(); });
 }
 
-HomeScreen::~HomeScreen()
-{
-    // The four listeners go with the screen (the Qt connections go by themselves).
-    _env.context.sync.removeListener(this, &HomeScreen::_onWsEvent);
-    _env.context.sync.removeResyncListener(this);
-}
+// The four listeners are connections with the screen as their context: they go with it.
+HomeScreen::~HomeScreen() = default;
 
 void HomeScreen::_buildFrame()
 {
@@ -451,7 +447,7 @@ void HomeScreen::_startLoads()
     fireAndForget(_loadUnreadReplies());
     c.sync.addListener(this, &HomeScreen::_onWsEvent);
     // The suggestion events missed while the channel was down.
-    c.sync.addResyncListener(this, [this] {
+    connect(&c.sync, &SyncService::resyncNeeded, this, [this] {
         fireAndForget(_loadSuggestionsCount());
         fireAndForget(_loadUnreadReplies());
     });

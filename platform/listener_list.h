@@ -8,8 +8,9 @@
 
 namespace karvo {
 
-// The listeners of a platform service. A listener leaves when its Subscription is
-// destroyed, also after the service has gone.
+// The listeners of a platform service or of its fake. A listener leaves when its Subscription
+// is destroyed, also after the service has gone, and one that leaves while the listeners are
+// called (by an earlier one) is not called.
 template <typename... Args> class ListenerList {
 public:
     using Fn = std::function<void(Args...)>;
@@ -20,7 +21,7 @@ public:
         return std::make_unique<Handle>(m_fns, m_fns->back());
     }
 
-    // Calls every listener present when the call starts; one may leave meanwhile.
+    // Calls every listener present when the call starts and still present when its turn comes.
     void call(Args... args) const
     {
         const auto fns = *m_fns;
@@ -31,6 +32,7 @@ public:
     }
 
     bool isEmpty() const { return m_fns->empty(); }
+    int size() const { return int(m_fns->size()); }
 
 private:
     using Fns = std::list<std::shared_ptr<Fn>>;

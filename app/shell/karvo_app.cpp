@@ -1,4 +1,4 @@
-#include "app.h"
+#include "shell/karvo_app.h"
 
 #include "components/offline_banner.h"
 #include "components/quick_add_panel.h"
