@@ -787,7 +787,8 @@ private Q_SLOTS:
         QByteArray out;
         bool ok = true;
         for (qsizetype at = 0; ok && at < packed.size(); at += 512)
-            ok = stream.feed(QByteArrayView(packed).sliced(at, qMin<qsizetype>(512, packed.size() - at)), out);
+            ok = stream.feed(
+                QByteArrayView(packed).sliced(at, qMin<qsizetype>(512, packed.size() - at)), out);
         QCOMPARE(ok && stream.isComplete(), unpacks);
         QVERIFY2(out.size() <= limit + 1, qPrintable(QString::number(out.size())));
         if (unpacks)
