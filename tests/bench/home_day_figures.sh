@@ -49,17 +49,7 @@ if [ -n "$seed_cache" ] && [ -d "$seed_cache/server" ]; then
   echo "tasks from $seed_cache"
 else
 # 1. Anonymous sign-in through the login screen.
-"$karvo" "${app_args[@]}" >"$work/app1.log" 2>&1 &
-first=$!
-pids+=($first)
-window="$(timeout 20 xdotool search --sync --name '^Karvo$' | head -1)" || fail "no Karvo window"
-sleep 1
-xdotool windowfocus --sync "$window"
-xdotool key Tab
-sleep 0.3
-xdotool key space
-for _ in $(seq 1 100); do grep -q jwt_token "$work/data/auth.kvs" 2>/dev/null && break; sleep 0.1; done
-kill "$first"; wait "$first" 2>/dev/null || true
+e2e_anonymous_sign_in "$work/data" "$work/app1.log" "$karvo" "${app_args[@]}"
 
 # 2. The account's tasks, over the REST API with the stored token.
 # The token goes through the environment, never on a command line.
@@ -134,11 +124,7 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 sleep 2
-window="$(timeout 20 xdotool search --sync --name '^Karvo$' | head -1)" || fail "no Karvo window"
-for _ in $(seq 1 40); do
-  xdotool windowfocus --sync "$window" 2>/dev/null && break
-  sleep 0.25
-done
+e2e_focus_window >/dev/null
 xdotool key Tab
 sleep 0.3
 xdotool key Down Return

@@ -50,19 +50,7 @@ switch_a11y() {
 
 # 1. Anonymous sign-in through the login screen.
 switch_a11y false
-"$karvo" "${app_args[@]}" >"$work/app1.log" 2>&1 &
-first=$!
-pids+=($first)
-window="$(timeout 20 xdotool search --sync --name '^Karvo$' | head -1)" || fail "no Karvo window"
-for _ in $(seq 1 40); do
-  xdotool windowfocus --sync "$window" 2>/dev/null && break
-  sleep 0.25
-done
-xdotool key Tab
-sleep 0.3
-xdotool key space
-for _ in $(seq 1 100); do grep -q jwt_token "$work/data/auth.kvs" 2>/dev/null && break; sleep 0.1; done
-kill "$first"; wait "$first" 2>/dev/null || true
+e2e_anonymous_sign_in "$work/data" "$work/app1.log" "$karvo" "${app_args[@]}"
 
 # 2. The account's data, over the REST API. The token goes through the environment.
 stored="$(e2e_stored_token "$work/data/auth.kvs")"

@@ -121,3 +121,33 @@ if not token:
 print(token)
 PY
 }
+
+# Finds the Karvo window and gives it the keyboard; prints its id. On a busy machine the
+# window may not be mapped yet: focus fails with BadMatch until it is.
+e2e_focus_window() {
+  local window
+  window="$(timeout 20 xdotool search --sync --name '^Karvo$' | head -1)" || fail "no Karvo window"
+  for _ in $(seq 1 40); do
+    xdotool windowfocus --sync "$window" 2>/dev/null && break
+    sleep 0.25
+  done
+  echo "$window"
+}
+
+# Signs in anonymously through the login screen of a first run of karvo, waits until the
+# session is stored in DATA_DIR, and ends that run.
+# Usage: e2e_anonymous_sign_in DATA_DIR LOG KARVO ARGS...
+e2e_anonymous_sign_in() {
+  local data="$1" log="$2"
+  shift 2
+  "$@" >"$log" 2>&1 &
+  local first=$!
+  pids+=("$first")
+  e2e_focus_window >/dev/null
+  xdotool key Tab
+  sleep 0.3
+  xdotool key space
+  for _ in $(seq 1 100); do grep -q jwt_token "$data/auth.kvs" 2>/dev/null && break; sleep 0.1; done
+  kill "$first"
+  wait "$first" 2>/dev/null || true
+}
