@@ -78,8 +78,11 @@ class TestProfileScreen : public QObject {
     void shoot(const QString &name)
     {
         const QString dir = screenshotDir();
-        if (!dir.isEmpty())
-            window->grab().save(dir + QStringLiteral("/profile_") + name + QStringLiteral(".png"));
+        if (dir.isEmpty())
+            return;
+        // What a person sees: the layouts settled after the last click.
+        QTest::qWait(100);
+        window->grab().save(dir + QStringLiteral("/profile_") + name + QStringLiteral(".png"));
     }
 
 private Q_SLOTS:
