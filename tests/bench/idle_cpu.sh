@@ -64,35 +64,7 @@ for i in range(total):
         sys.exit('POST /api/tasks %d' % answer.status)
 PY
 
-# A client that listens as a screen reader does: it reads the object of every event.
-cat >"$work/listener.py" <<'PY'
-import signal, sys, time
-import gi
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib
-pid = int(sys.argv[1])
-events = [0]
-def on_event(event):
-    events[0] += 1
-    try:
-        node = event.source
-        node.get_name(); node.get_role(); node.get_description(); node.get_state_set()
-        component = node.get_component_iface()
-        if component is not None:
-            component.get_extents(Atspi.CoordType.SCREEN)
-    except (GLib.Error, AttributeError):
-        pass
-listener = Atspi.EventListener.new(on_event)
-for kind in ("object:children-changed", "object:state-changed", "object:property-change",
-             "object:visible-data-changed", "focus:"):
-    listener.register(kind)
-loop = GLib.MainLoop()
-def on_term(*_):
-    loop.quit()
-signal.signal(signal.SIGTERM, on_term)
-loop.run()
-print("listener: %d events" % events[0], flush=True)
-PY
+# A client that listens as a screen reader does: tests/e2e/atspi_listener.py.
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -110,7 +82,7 @@ for client in none listener; do
   pids+=($app)
   started=$(date +%s.%N)
   if [ "$client" = listener ]; then
-    "$python" "$work/listener.py" "$app" >"$work/listener.log" 2>&1 &
+    "$python" "$here/../e2e/atspi_listener.py" >"$work/listener.log" 2>&1 &
     listener=$!
     pids+=($listener)
   fi
